@@ -24,8 +24,7 @@ namespace {
 const char* k_msg_in_update = "ERROR: can't be called inside begin_update() end_update() calls";
 const char* k_msg_in_begin = "ERROR: can't be called inside begin() end() calls";
 const char* k_msg_imbricated_begin = "ERROR: imbricated begin() end() are forbidden";
-const char* k_msg_imbricated_update =
-    "ERROR: imbricated begin_update() end_update() are forbidden";
+const char* k_msg_imbricated_update = "ERROR: imbricated begin_update() end_update() are forbidden";
 const char* k_msg_bad_mode = "ERROR: unsupported drawing mode";
 
 const int k_attr_sizes[GlDirect_draw::ATTR_SIZE] = {3, 3, 2, 4};
@@ -56,8 +55,8 @@ bool invert(const float* m, float* out)
              m[8] * m[3] * m[13] - m[12] * m[1] * m[11] + m[12] * m[3] * m[9];
     inv[13] = m[0] * m[9] * m[14] - m[0] * m[10] * m[13] - m[8] * m[1] * m[14] +
               m[8] * m[2] * m[13] + m[12] * m[1] * m[10] - m[12] * m[2] * m[9];
-    inv[2] = m[1] * m[6] * m[15] - m[1] * m[7] * m[14] - m[5] * m[2] * m[15] +
-             m[5] * m[3] * m[14] + m[13] * m[2] * m[7] - m[13] * m[3] * m[6];
+    inv[2] = m[1] * m[6] * m[15] - m[1] * m[7] * m[14] - m[5] * m[2] * m[15] + m[5] * m[3] * m[14] +
+             m[13] * m[2] * m[7] - m[13] * m[3] * m[6];
     inv[6] = -m[0] * m[6] * m[15] + m[0] * m[7] * m[14] + m[4] * m[2] * m[15] -
              m[4] * m[3] * m[14] - m[12] * m[2] * m[7] + m[12] * m[3] * m[6];
     inv[10] = m[0] * m[5] * m[15] - m[0] * m[7] * m[13] - m[4] * m[1] * m[15] +
@@ -66,12 +65,12 @@ bool invert(const float* m, float* out)
               m[4] * m[2] * m[13] - m[12] * m[1] * m[6] + m[12] * m[2] * m[5];
     inv[3] = -m[1] * m[6] * m[11] + m[1] * m[7] * m[10] + m[5] * m[2] * m[11] -
              m[5] * m[3] * m[10] - m[9] * m[2] * m[7] + m[9] * m[3] * m[6];
-    inv[7] = m[0] * m[6] * m[11] - m[0] * m[7] * m[10] - m[4] * m[2] * m[11] +
-             m[4] * m[3] * m[10] + m[8] * m[2] * m[7] - m[8] * m[3] * m[6];
-    inv[11] = -m[0] * m[5] * m[11] + m[0] * m[7] * m[9] + m[4] * m[1] * m[11] -
-              m[4] * m[3] * m[9] - m[8] * m[1] * m[7] + m[8] * m[3] * m[5];
-    inv[15] = m[0] * m[5] * m[10] - m[0] * m[6] * m[9] - m[4] * m[1] * m[10] +
-              m[4] * m[2] * m[9] + m[8] * m[1] * m[6] - m[8] * m[2] * m[5];
+    inv[7] = m[0] * m[6] * m[11] - m[0] * m[7] * m[10] - m[4] * m[2] * m[11] + m[4] * m[3] * m[10] +
+             m[8] * m[2] * m[7] - m[8] * m[3] * m[6];
+    inv[11] = -m[0] * m[5] * m[11] + m[0] * m[7] * m[9] + m[4] * m[1] * m[11] - m[4] * m[3] * m[9] -
+              m[8] * m[1] * m[7] + m[8] * m[3] * m[5];
+    inv[15] = m[0] * m[5] * m[10] - m[0] * m[6] * m[9] - m[4] * m[1] * m[10] + m[4] * m[2] * m[9] +
+              m[8] * m[1] * m[6] - m[8] * m[2] * m[5];
 
     // The first column dotted with its cofactors.
     const float det = m[0] * inv[0] + m[1] * inv[4] + m[2] * inv[8] + m[3] * inv[12];
@@ -308,8 +307,7 @@ bool GlDirect_draw::is_valid(const Attr_id& v) const
     return v.vert_t >= 0 && v.vert_t < nb_verts;
 }
 
-void GlDirect_draw::set(const Attr_id& v, Attr_t attr, GLfloat x, GLfloat y, GLfloat z,
-                        GLfloat w)
+void GlDirect_draw::set(const Attr_id& v, Attr_t attr, GLfloat x, GLfloat y, GLfloat z, GLfloat w)
 {
     GLDD_REFUSE_UNLESS((!_is_begin), k_msg_in_begin);
     GLDD_REFUSE_UNLESS((_is_update),
@@ -462,7 +460,9 @@ void GlDirect_draw::begin_shader()
 
 void GlDirect_draw::end_shader()
 {
+    // clang-format off
     if (_use_int_shader && _prev_shader >= 0) glAssert(glUseProgram( _prev_shader ));
+    // clang-format on
 }
 
 void GlDirect_draw::set_matrix(const float* modelview, const float* projection)
@@ -493,7 +493,9 @@ void GlDirect_draw::set_matrix(const float* modelview, const float* projection)
     sh->set_mat4x4("normalMatrix", _normal_matrix, 1, false);
     sh->set_mat4x4("modelViewMatrix", modelview, 1, false);
     sh->set_mat4x4("projectionMatrix", projection, 1, false);
+    // clang-format off
     if (sh_id >= 0) glAssert(glUseProgram( sh_id ));
+    // clang-format on
     _is_mat_set = true;
 }
 

@@ -45,7 +45,8 @@ Prim_id VBO_primitives::add_primitive(const Gen_mesh::Quad_Mesh_data& d)
 Prim_id VBO_primitives::add_primitive(const Gen_mesh::Line_data& d, bool strip)
 {
     assert(d.nb_line >= 0);
-    if (!strip) return add(d.vertex, d.normals, d.nb_vert, d.index, 2 * d.nb_line, d.nb_line, LINES);
+    if (!strip)
+        return add(d.vertex, d.normals, d.nb_vert, d.index, 2 * d.nb_line, d.nb_line, LINES);
     // A strip of n segments has n + 1 vertices; with no segment there is no vertex to
     // read (the index array is empty then).
     const int nb_strip = d.nb_line > 0 ? d.nb_line + 1 : 0;
@@ -54,8 +55,7 @@ Prim_id VBO_primitives::add_primitive(const Gen_mesh::Line_data& d, bool strip)
 
 namespace {
 
-template <class Data>
-Prim_id add_and_free(VBO_primitives& prims, Data* d)
+template <class Data> Prim_id add_and_free(VBO_primitives& prims, Data* d)
 {
     const Prim_id id = prims.add_primitive(*d);
     Gen_mesh::delete_data(d);
