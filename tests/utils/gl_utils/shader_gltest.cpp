@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -18,9 +20,15 @@ const char* g_frag_src = "uniform vec4 color;\n"
                          "uniform float scale;\n"
                          "void main() { gl_FragColor = color * scale; }\n";
 
+// Test cases run as parallel processes: each gets its own file names.
+std::string temp_path(const std::string& name)
+{
+    return testing::TempDir() + "qv_shader_" + std::to_string(getpid()) + "_" + name;
+}
+
 std::string write_file(const std::string& name, const std::string& content)
 {
-    const std::string path = testing::TempDir() + name;
+    const std::string path = temp_path(name);
     std::ofstream f(path, std::ios::binary);
     f << content;
     return path;
@@ -53,7 +61,7 @@ TEST(Text_file_read, reads_whole_file_or_null)
     std::free(text);
 
     EXPECT_EQ(text_file_read(nullptr), nullptr);
-    EXPECT_EQ(text_file_read((testing::TempDir() + "no_such_file.glsl").c_str()), nullptr);
+    EXPECT_EQ(text_file_read(temp_path("no_such_file.glsl").c_str()), nullptr);
     const std::string empty = write_file("empty.glsl", "");
     EXPECT_EQ(text_file_read(empty.c_str()), nullptr);
 }
@@ -130,7 +138,7 @@ TEST(Shader, file_constructor_compiles_and_missing_file_is_reported)
     EXPECT_EQ(ok.get_status(), 1);
     EXPECT_EQ(ok.get_type(), GLuint(GL_VERTEX_SHADER));
 
-    const std::string missing = testing::TempDir() + "missing.vert";
+    const std::string missing = temp_path("missing.vert");
     testing::internal::CaptureStderr();
     Shader bad(missing, GL_VERTEX_SHADER);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
