@@ -1,0 +1,32 @@
+#pragma once
+
+// Splitting of packed vertices into GPU ("unpacked") vertices: a packed vertex
+// used by the face corners with k distinct (texture index, normal index) pairs
+// becomes k consecutive unpacked vertices. No GL needed.
+
+#include "parsers/abs_mesh.hpp"
+
+#include <vector>
+
+namespace Mesh_unpack {
+
+/// Where the unpacked vertices of one packed vertex are.
+struct Packed_data
+{
+    int idx_data_unpacked; ///< first unpacked vertex
+    int nb_ocurrence;      ///< number of its unpacked vertices, at least 1
+};
+
+struct Result
+{
+    std::vector<Packed_data> packed_vert_map; ///< one per packed vertex
+    std::vector<int> unpacked_tri; ///< 3 per triangle: the unpacked vertex of each corner
+    int size_unpacked = 0;         ///< number of unpacked vertices
+};
+
+/// Occurrence numbers follow the order in which the corners (triangle by
+/// triangle, corner by corner) first use each pair; a vertex no corner uses
+/// keeps one unpacked vertex. Every vertex number must lie in [0, nb_vert).
+void unpack(int nb_vert, const Loader::Tri_face* tris, int nb_tri, Result& out);
+
+} // namespace Mesh_unpack

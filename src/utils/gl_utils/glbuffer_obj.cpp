@@ -1,0 +1,62 @@
+#include "utils/gl_utils/glbuffer_obj.hpp"
+
+int GlBuffer_obj::element_size(GLenum type)
+{
+    switch (type) {
+    case GL_ARRAY_BUFFER:
+    case GL_ELEMENT_ARRAY_BUFFER:
+    case GL_PIXEL_PACK_BUFFER:
+    case GL_PIXEL_UNPACK_BUFFER:
+        return 4;
+    default:
+        return 1;
+    }
+}
+
+GlBuffer_obj::GlBuffer_obj(int type)
+    : _buffer_id(0), _is_cuda_registered(false), _size_buffer(0),
+      _data_ratio(element_size(static_cast<GLenum>(type))), _type(static_cast<GLenum>(type))
+{
+    glAssert(glGenBuffers(1, &_buffer_id));
+}
+
+GlBuffer_obj::GlBuffer_obj(int nb_elt, int type, GLenum mode)
+    : _buffer_id(0), _is_cuda_registered(false), _size_buffer(nb_elt),
+      _data_ratio(element_size(static_cast<GLenum>(type))), _type(static_cast<GLenum>(type))
+{
+    glAssert(glGenBuffers(1, &_buffer_id));
+    glAssert(glBindBuffer(_type, _buffer_id));
+    glAssert(glBufferData(_type, nb_elt * _data_ratio, NULL, mode));
+    glAssert(glBindBuffer(_type, 0));
+}
+
+GlBuffer_obj::~GlBuffer_obj()
+{
+    assert(!_is_cuda_registered);
+    glAssert(glDeleteBuffers(1, &_buffer_id));
+}
+
+void GlBuffer_obj::bind() const
+{
+    glAssert(glBindBuffer(_type, _buffer_id));
+}
+
+void GlBuffer_obj::unbind() const
+{
+    glAssert(glBindBuffer(_type, 0));
+}
+
+void GlBuffer_obj::set_data(int nb_elt, const GLvoid* data, GLenum mode)
+{
+    bind();
+    _size_buffer = nb_elt;
+    glAssert(glBufferData(_type, nb_elt * _data_ratio, data, mode));
+    unbind();
+}
+
+void GlBuffer_obj::get_data(int offset, int nb_elt, GLvoid* data) const
+{
+    bind();
+    glAssert(glGetBufferSubData(_type, offset, nb_elt * _data_ratio, data));
+    unbind();
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "utils/gl_utils/gl_includes.hpp"
+#include "utils/gl_utils/glassert.hpp"
+
+/// Owns one OpenGL buffer object (named at construction, deleted at destruction).
+/// Sizes count elements: 4 bytes each for the array, element-array, pixel-pack
+/// and pixel-unpack targets (a float or a 32-bit index), 1 byte for any other.
+class GlBuffer_obj
+{
+public:
+    /// Names a buffer for the target `type`; no storage, nothing bound.
+    explicit GlBuffer_obj(int type);
+
+    /// Names a buffer and allocates `nb_elt` elements of undefined contents.
+    GlBuffer_obj(int nb_elt, int type, GLenum mode);
+
+    ~GlBuffer_obj();
+
+    GlBuffer_obj(const GlBuffer_obj&) = delete;
+    GlBuffer_obj& operator=(const GlBuffer_obj&) = delete;
+
+    void bind() const;
+    void unbind() const;
+
+    /// Replaces the storage by `nb_elt` elements read from `data` (null: allocate only).
+    /// Leaves nothing bound to the target.
+    void set_data(int nb_elt, const GLvoid* data, GLenum mode);
+
+    /// Reads `nb_elt` elements starting at byte `offset`. Leaves nothing bound.
+    void get_data(int offset, int nb_elt, GLvoid* data) const;
+
+    /// Maps the whole buffer; the buffer stays bound. The caller knows how many
+    /// T fit in `size_buffer()` elements.
+    template <class T> void map_to(T*& ptr, GLenum access) const
+    {
+        bind();
+        assert(_size_buffer > 0);
+        ptr = static_cast<T*>(glAssert_val(glMapBuffer(_type, access)));
+    }
+
+    /// Unmaps; false when the contents were lost while mapped. The buffer stays bound.
+    bool unmap() const
+    {
+        bind();
+        return glAssert_val(glUnmapBuffer(_type)) == GL_TRUE;
+    }
+
+    GLuint get_id() const { return _buffer_id; }
+    int size() const { return _size_buffer; }
+    GLenum get_type() const { return _type; }
+
+private:
+    static int element_size(GLenum type);
+
+    GLuint _buffer_id;
+    bool _is_cuda_registered;
+    int _size_buffer;
+    int _data_ratio;
+    GLenum _type;
+};

@@ -1,0 +1,185 @@
+#include "meshes/mesh_topology.hpp"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+struct Topo
+{
+    std::vector<int> piv;
+    int max_faces = 0;
+    Mesh_topo::First_rings rings;
+    std::vector<Mesh_topo::Edge> edges;
+    std::vector<std::vector<int>> edge_lists;
+    std::string out, err;
+
+    std::vector<int> ring(int v) const
+    {
+        const int* b = rings.list.data() + rings.offsets[2 * v];
+        return std::vector<int>(b, b + rings.offsets[2 * v + 1]);
+    }
+    std::string edge_text() const
+    {
+        std::string s;
+        for (const Mesh_topo::Edge& e : edges)
+            s += "(" + std::to_string(e.a) + "," + std::to_string(e.b) + ")";
+        return s;
+    }
+};
+
+Topo run(int nb_vert, const std::vector<int>& tri, const std::vector<int>& quad = {})
+{
+    Topo t;
+    const int nb_tri = static_cast<int>(tri.size() / 3);
+    const int nb_quad = static_cast<int>(quad.size() / 4);
+    std::unique_ptr<bool[]> connected(new bool[nb_vert]());
+    for (int v : tri)
+        connected[v] = true;
+    for (int v : quad)
+        connected[v] = true;
+
+    t.piv.assign(4 * (nb_tri + nb_quad), -1);
+    t.max_faces =
+        Mesh_topo::compute_piv(nb_vert, tri.data(), nb_tri, quad.data(), nb_quad, t.piv.data());
+    std::vector<std::vector<int>> tri_lists, quad_lists;
+    Mesh_topo::compute_face_lists(nb_vert, tri.data(), nb_tri, 3, tri_lists);
+    Mesh_topo::compute_face_lists(nb_vert, quad.data(), nb_quad, 4, quad_lists);
+
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    Mesh_topo::compute_1st_ring(nb_vert, connected.get(), tri.data(), quad.data(), tri_lists,
+                                quad_lists, t.rings);
+    t.err = testing::internal::GetCapturedStderr();
+    t.out = testing::internal::GetCapturedStdout();
+    Mesh_topo::compute_edges(nb_vert, t.rings.list.data(), t.rings.offsets.data(), t.edges,
+                             t.edge_lists);
+    return t;
+}
+
+} // namespace
+
+TEST(Mesh_topology, tetrahedron_is_closed_and_manifold)
+{
+    const Topo t = run(4, {0, 1, 2, 0, 3, 1, 0, 2, 3, 1, 3, 2});
+    EXPECT_EQ(t.rings.list.size(), 12u);
+    for (int v = 0; v < 4; ++v)
+        EXPECT_EQ(t.ring(v).size(), 3u) << v;
+    EXPECT_TRUE(t.rings.is_closed);
+    EXPECT_TRUE(t.rings.is_manifold);
+    EXPECT_TRUE(t.rings.on_side_verts.empty());
+    EXPECT_EQ(t.out, "");
+    EXPECT_EQ(t.err, "");
+    EXPECT_EQ(t.edges.size(), 6u);
+    EXPECT_EQ(t.max_faces, 3);
+    for (int f = 0; f < 4; ++f)
+        EXPECT_EQ(t.piv[4 * f + 3], 0);
+    // Each vertex lists one edge per ring entry, and each edge joins it to that entry.
+    for (int v = 0; v < 4; ++v) {
+        const std::vector<int> ring = t.ring(v);
+        ASSERT_EQ(t.edge_lists[v].size(), ring.size());
+        for (size_t i = 0; i < ring.size(); ++i) {
+            const Mesh_topo::Edge& e = t.edges[t.edge_lists[v][i]];
+            EXPECT_TRUE((e.a == v && e.b == ring[i]) || (e.b == v && e.a == ring[i]));
+            EXPECT_LT(e.a, e.b);
+        }
+    }
+}
+
+TEST(Mesh_topology, closed_fan_orders_the_ring)
+{
+    const Topo t = run(4, {0, 1, 2, 0, 2, 3, 0, 3, 1});
+    EXPECT_EQ(t.ring(0), (std::vector<int>{1, 2, 3}));
+    EXPECT_FALSE(t.rings.is_side[0]);
+    // Without the third face the same ring stays open.
+    const Topo open = run(4, {0, 1, 2, 0, 2, 3});
+    EXPECT_EQ(open.ring(0), (std::vector<int>{1, 2, 3}));
+    EXPECT_TRUE(open.rings.is_side[0]);
+}
+
+TEST(Mesh_topology, single_triangle_is_a_border)
+{
+    const Topo t = run(3, {0, 1, 2});
+    EXPECT_EQ(t.ring(0), (std::vector<int>{1, 2}));
+    EXPECT_EQ(t.ring(1), (std::vector<int>{2, 0}));
+    EXPECT_EQ(t.ring(2), (std::vector<int>{0, 1}));
+    EXPECT_EQ(t.rings.on_side_verts, (std::vector<int>{0, 1, 2}));
+    EXPECT_FALSE(t.rings.is_closed);
+    EXPECT_TRUE(t.rings.is_manifold);
+    EXPECT_EQ(t.out, "Mesh is not a closed mesh\n");
+    EXPECT_EQ(t.edge_text(), "(0,1)(0,2)(1,2)");
+}
+
+TEST(Mesh_topology, single_quad_includes_the_diagonal_corner)
+{
+    const Topo t = run(4, {}, {0, 1, 2, 3});
+    EXPECT_EQ(t.ring(0), (std::vector<int>{1, 2, 3}));
+    EXPECT_TRUE(t.rings.is_side[0]);
+    EXPECT_FALSE(t.rings.is_closed);
+    EXPECT_EQ(t.piv, (std::vector<int>{0, 0, 0, 0}));
+    EXPECT_EQ(t.max_faces, 1);
+}
+
+TEST(Mesh_topology, bow_tie_is_reported_not_manifold)
+{
+    const Topo t = run(5, {0, 1, 2, 0, 3, 4});
+    EXPECT_EQ(t.err, "WARNING : The mesh is clearly not 2-manifold !\nCheck vertex index : 0\n");
+    EXPECT_EQ(t.rings.not_manifold_verts, (std::vector<int>{0}));
+    EXPECT_FALSE(t.rings.is_manifold);
+    EXPECT_EQ(t.ring(0), (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_TRUE(t.rings.is_side[0]);
+    EXPECT_EQ(t.rings.on_side_verts, (std::vector<int>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(t.out, "Mesh is not a closed mesh\n");
+}
+
+TEST(Mesh_topology, unused_vertex_has_an_empty_ring)
+{
+    const Topo t = run(4, {0, 1, 2});
+    EXPECT_EQ(t.rings.offsets[2 * 3 + 1], 0);
+    EXPECT_EQ(t.rings.offsets[2 * 3], 6);
+    EXPECT_TRUE(t.edge_lists[3].empty());
+    EXPECT_FALSE(t.rings.is_side[3]);
+    EXPECT_EQ(t.edges.size(), 3u);
+}
+
+TEST(Mesh_topology, piv_counts_triangles_before_quads)
+{
+    // Vertex 0 is used by two triangles and a quad.
+    const Topo t = run(5, {0, 1, 2, 2, 3, 0}, {4, 0, 2, 3});
+    EXPECT_EQ(t.piv, (std::vector<int>{0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 1}));
+    EXPECT_EQ(t.max_faces, 3);
+}
+
+TEST(Mesh_topology, pairs_and_ring_attachment)
+{
+    const int tri[3] = {4, 5, 6};
+    EXPECT_EQ(Mesh_topo::pair_from_tri(tri, 4), std::make_pair(5, 6));
+    EXPECT_EQ(Mesh_topo::pair_from_tri(tri, 5), std::make_pair(6, 4));
+    EXPECT_EQ(Mesh_topo::pair_from_tri(tri, 6), std::make_pair(4, 5));
+    EXPECT_EQ(Mesh_topo::pair_from_tri(tri, 7), std::make_pair(-1, -1));
+    const int quad[4] = {0, 1, 2, 3};
+    EXPECT_EQ(Mesh_topo::pair_from_quad(quad, 0, 0), std::make_pair(1, 2));
+    EXPECT_EQ(Mesh_topo::pair_from_quad(quad, 0, 1), std::make_pair(2, 3));
+    EXPECT_EQ(Mesh_topo::pair_from_quad(quad, 2, 0), std::make_pair(3, 0));
+    EXPECT_EQ(Mesh_topo::pair_from_quad(quad, 3, 1), std::make_pair(1, 2));
+    EXPECT_EQ(Mesh_topo::pair_from_quad(quad, 9, 1), std::make_pair(-1, -1));
+
+    std::deque<int> ring = {1, 2};
+    EXPECT_TRUE(Mesh_topo::add_to_ring(ring, std::make_pair(2, 3))); // back is a
+    EXPECT_TRUE(Mesh_topo::add_to_ring(ring, std::make_pair(4, 3))); // back is b
+    EXPECT_TRUE(Mesh_topo::add_to_ring(ring, std::make_pair(0, 1))); // front is b
+    EXPECT_TRUE(Mesh_topo::add_to_ring(ring, std::make_pair(0, 9))); // front is a
+    EXPECT_FALSE(Mesh_topo::add_to_ring(ring, std::make_pair(7, 8)));
+    EXPECT_EQ(ring, (std::deque<int>{9, 0, 1, 2, 3, 4}));
+    EXPECT_TRUE(Mesh_topo::add_to_ring(ring, 3));
+    EXPECT_FALSE(Mesh_topo::add_to_ring(ring, 5));
+    EXPECT_EQ(ring.back(), 5);
+}
+
+TEST(Mesh_topology_death, pair_from_quad_rejects_a_third_pair)
+{
+    const int quad[4] = {0, 1, 2, 3};
+    EXPECT_DEATH(Mesh_topo::pair_from_quad(quad, 0, 2), "n == 1 \\|\\| n == 0");
+}
