@@ -5,7 +5,7 @@
 #include "parsers/tex_loader.hpp"
 #include "utils/gl_utils/glassert.hpp"
 #include "utils/gl_utils/glsave.hpp"
-#include "utils/gl_utils/gltex2D.hpp"
+#include "utils/gl_utils/gltex2d.hpp"
 
 #include <algorithm>
 #include <cmath>

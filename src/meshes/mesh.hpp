@@ -152,7 +152,9 @@ public:
     int get_edge_offset(int i) const
     {
         assert(i >= 0);
-        assert(i < _nb_vert * 2);
+        // clang-format off
+        assert(i < _nb_vert*2);
+        // clang-format on
         return _1st_ring_list_offsets[i];
     }
     bool has_normals() const { return _has_normals; }

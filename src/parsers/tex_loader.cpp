@@ -3,7 +3,7 @@
 #include "utils/gl_utils/gl_includes.hpp"
 #include "utils/gl_utils/glassert.hpp"
 #include "utils/gl_utils/glsave.hpp"
-#include "utils/gl_utils/gltex2D.hpp"
+#include "utils/gl_utils/gltex2d.hpp"
 
 #include <QFileInfo>
 #include <QGLWidget>

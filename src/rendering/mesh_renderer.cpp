@@ -3,7 +3,7 @@
 #include "rendering/phong_programs.hpp"
 #include "utils/gl_utils/glassert.hpp"
 #include "utils/gl_utils/glsave.hpp"
-#include "utils/gl_utils/gltex2D.hpp"
+#include "utils/gl_utils/gltex2d.hpp"
 #include "utils/gl_utils/shader_prog.hpp"
 
 namespace Mesh_renderer {
