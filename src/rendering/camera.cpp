@@ -1,6 +1,6 @@
 #include "rendering/camera.hpp"
 
-#include "utils/gl_utils/gl_includes.hpp"
+#include "utils/gl_utils/glassert.hpp"
 
 #include <cassert>
 #include <cmath>
@@ -176,8 +176,8 @@ Transfo Camera::get_viewport_transfo() const
 void Camera::lookat() const
 {
     const Vec3_cu c = _pos + _dir * 2.f;
-    gluLookAt(double(_pos.x), double(_pos.y), double(_pos.z), double(c.x), double(c.y), double(c.z),
-              double(_y.x), double(_y.y), double(_y.z));
+    glAssert(gluLookAt(double(_pos.x), double(_pos.y), double(_pos.z), double(c.x), double(c.y),
+                       double(c.z), double(_y.x), double(_y.y), double(_y.z)));
 }
 
 void Camera::gl_mult_projection() const
@@ -192,13 +192,13 @@ void Camera::gl_ortho_mult() const
 {
     const float h = 0.5f * _ortho_zoom;
     const float t = float(_height) * h / float(_width);
-    glOrtho(-h, h, -t, t, _near, _far);
+    glAssert(glOrtho(-h, h, -t, t, _near, _far));
 }
 
 void Camera::gl_perspective_mult() const
 {
-    gluPerspective(double(float(180.0 * double(_fov) / g_pi)), float(_width) / float(_height),
-                   _near, _far);
+    glAssert(gluPerspective(double(float(180.0 * double(_fov) / g_pi)),
+                            float(_width) / float(_height), _near, _far));
 }
 
 Point_cu Camera::project(const Point_cu& p) const

@@ -1,0 +1,150 @@
+#include "utils/gl_utils/shader.hpp"
+
+#include "utils/gl_utils/glassert.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+
+char* text_file_read(const char* path)
+{
+    if (path == nullptr) return nullptr;
+    FILE* file = std::fopen(path, "rt");
+    if (file == nullptr) return nullptr;
+
+    char* content = nullptr;
+    if (std::fseek(file, 0, SEEK_END) == 0) {
+        const long size = std::ftell(file);
+        std::rewind(file);
+        // A negative size is a failed measure; a directory may report a huge one,
+        // which the allocation refuses.
+        if (size > 0) {
+            content = static_cast<char*>(std::malloc(size_t(size) + 1));
+            if (content != nullptr) {
+                const size_t count = std::fread(content, 1, size_t(size), file);
+                content[count] = '\0';
+            }
+        }
+    }
+    std::fclose(file);
+    return content;
+}
+
+namespace {
+
+void print_read_error(const std::string& file)
+{
+    std::cerr << "error : could not read shader file :" << file << std::endl;
+}
+
+/// Length of the leading "#version" line, newline included, or 0 when the
+/// source doesn't begin with one (blanks before it are allowed).
+size_t version_line_length(const std::string& src, int& nb_lines)
+{
+    const size_t start = src.find_first_not_of(" \t\r\n");
+    if (start == std::string::npos || src.compare(start, 8, "#version") != 0) return 0;
+    const size_t end = src.find('\n', start);
+    const size_t length = end == std::string::npos ? src.size() : end + 1;
+    nb_lines = 0;
+    for (size_t i = 0; i < length; ++i)
+        if (src[i] == '\n') ++nb_lines;
+    return length;
+}
+
+/// The "#line" value that makes the next line `next_line`: before GLSL 3.30
+/// (and in GLSL ES 1.00) the directive names the line before it.
+int line_directive_value(const std::string& version_line, int next_line)
+{
+    int version = 0;
+    std::sscanf(version_line.c_str() + version_line.find("#version") + 8, "%d", &version);
+    const bool es = version_line.find(" es") != std::string::npos;
+    const bool names_next_line = es ? version >= 300 : version >= 330;
+    return names_next_line ? next_line : next_line - 1;
+}
+
+} // namespace
+
+Shader::Shader(GLuint type) : _type(type)
+{
+    _id = glAssert_val(glCreateShader(_type));
+}
+
+Shader::Shader(const std::string& file, GLuint type) : _type(type)
+{
+    _id = glAssert_val(glCreateShader(_type));
+    char* text = text_file_read(file.c_str());
+    if (text == nullptr) {
+        print_read_error(file);
+        return;
+    }
+    load_source(text);
+    std::free(text);
+}
+
+Shader::~Shader()
+{
+    glAssert(glDeleteShader(_id));
+}
+
+void Shader::add_define(const std::string& name, const std::string& value)
+{
+    _defines[name] = value;
+}
+
+int Shader::load_file(const std::string& file) const
+{
+    char* text = text_file_read(file.c_str());
+    if (text == nullptr) {
+        print_read_error(file);
+        return 0;
+    }
+    const int res = load_source(text);
+    std::free(text);
+    return res;
+}
+
+int Shader::load_source(const char* src) const
+{
+    std::string defines;
+    for (const auto& d : _defines)
+        defines += "#define " + d.first + " " + d.second + "\n";
+
+    // A "#version" directive must come before anything else, defines included:
+    // send it first, then the defines, then the rest of the text with its line
+    // numbers put back for the compiler's log.
+    const std::string text(src);
+    int nb_version_lines = 0;
+    const size_t version_length = version_line_length(text, nb_version_lines);
+    if (version_length == 0) {
+        const char* file[2] = {defines.c_str(), src};
+        glAssert(glShaderSource(_id, 2, file, 0));
+    } else {
+        const std::string version =
+            text.substr(0, version_length) + (text[version_length - 1] == '\n' ? "" : "\n");
+        const std::string head =
+            defines + "#line " +
+            std::to_string(line_directive_value(version, nb_version_lines + 1)) + "\n";
+        const char* parts[3] = {version.c_str(), head.c_str(), src + version_length};
+        glAssert(glShaderSource(_id, 3, parts, 0));
+    }
+    glAssert(glCompileShader(_id));
+
+    if (get_status() == 1) return 1;
+
+    const GLsizei maxloglen = 4096;
+    GLchar log[maxloglen];
+    GLsizei len = 0;
+    glAssert(glGetShaderInfoLog(_id, maxloglen, &len, log));
+    std::cerr << "error : shader compilation :"
+              << "" << std::endl;
+    std::cerr << std::string(log, size_t(len)) << std::endl;
+    std::fflush(stderr);
+    return 0;
+}
+
+int Shader::get_status() const
+{
+    GLint status = 0;
+    glAssert(glGetShaderiv(_id, GL_COMPILE_STATUS, &status));
+    return status;
+}
