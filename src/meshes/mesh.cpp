@@ -327,12 +327,14 @@ void Mesh::init_vbos()
     if (_has_tex_coords) _tex_bo.set_data(2 * su, _tex_coords, GL_STATIC_DRAW);
 
     std::vector<int> first(_nb_vert);
-    for (int v = 0; v < _nb_vert; ++v) first[v] = _packed_vert_map[v].idx_data_unpacked;
+    for (int v = 0; v < _nb_vert; ++v)
+        first[v] = _packed_vert_map[v].idx_data_unpacked;
     _index_bo_point.set_data(_nb_vert, first.data(), GL_STATIC_DRAW);
 
     std::vector<float> colors(4 * static_cast<size_t>(su), 1.f);
     _point_color_bo.set_data(4 * su, colors.data(), GL_STATIC_DRAW);
-    for (int u = 0; u < su; ++u) colors[4 * u + 3] = 0.99f;
+    for (int u = 0; u < su; ++u)
+        colors[4 * u + 3] = 0.99f;
     _color_bo.set_data(4 * su, colors.data(), GL_STATIC_DRAW);
 }
 
@@ -386,7 +388,8 @@ void Mesh::compute_1st_ring()
 
     delete[] _is_side;
     _is_side = new bool[_nb_vert];
-    for (int v = 0; v < _nb_vert; ++v) _is_side[v] = rings.is_side[v] != 0;
+    for (int v = 0; v < _nb_vert; ++v)
+        _is_side[v] = rings.is_side[v] != 0;
 
     _nb_neigh = static_cast<int>(rings.list.size());
     delete[] _1st_ring_list;
@@ -538,8 +541,7 @@ void Mesh::draw_points() const
 }
 
 void Mesh::draw_points_using_buffer_object(const GlBuffer_obj& vbo, const GlBuffer_obj& normals_bo,
-                                           const GlBuffer_obj& color_bo,
-                                           bool use_color_array) const
+                                           const GlBuffer_obj& color_bo, bool use_color_array) const
 {
     GLEnabledSave save_tex(GL_TEXTURE_2D, true, false);
 

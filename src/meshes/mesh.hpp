@@ -46,8 +46,8 @@ public:
         float Kd[4] = {0.8f, 0.5f, 0.f, 1.f};
         float Ks[4] = {0.5f, 0.5f, 0.5f, 1.f};
         float Tf[3] = {1.f, 1.f, 1.f}; ///< mean = opacity
-        float Ni = 1.f; ///< carried, not used for drawing
-        float Ns = 5.f; ///< shininess in [0, 128]
+        float Ni = 1.f;                ///< carried, not used for drawing
+        float Ns = 5.f;                ///< shininess in [0, 128]
         GlTex2D* map_Ka = nullptr;
         GlTex2D* map_Kd = nullptr;
         GlTex2D* map_Ks = nullptr;
@@ -170,18 +170,18 @@ public:
     bool _has_bumpmap;
     bool _is_manifold;
     Vec3_cu _offset; ///< translation applied by the centring utility
-    float _scale; ///< scale applied after _offset by the centring utility
+    float _scale;    ///< scale applied after _offset by the centring utility
     int _max_faces_per_vert;
     int _nb_vert;
     int _nb_tri;
     int _nb_quad;
     int _nb_neigh; ///< total length of _1st_ring_list
 
-    float* _vert; ///< 3 per packed vertex
+    float* _vert;        ///< 3 per packed vertex
     bool* _is_connected; ///< per packed vertex: some face uses it
-    bool* _is_side; ///< per packed vertex: its ring is open
-    int* _tri; ///< 3 packed indices per triangle
-    int* _quad; ///< 4 packed indices per quad
+    bool* _is_side;      ///< per packed vertex: its ring is open
+    int* _tri;           ///< 3 packed indices per triangle
+    int* _quad;          ///< 4 packed indices per quad
     std::vector<std::vector<int>> _tri_list_per_vert;
     std::vector<std::vector<int>> _quad_list_per_vert;
     int* _piv; ///< 4 per face, triangles then quads
@@ -191,15 +191,15 @@ public:
     std::vector<std::vector<int>> _edge_list_per_vert;
     std::vector<int> _not_manifold_verts;
     std::vector<int> _on_side_verts;
-    float* _normals; ///< 3 per unpacked vertex
-    float* _tangents; ///< 3 per unpacked vertex (textured meshes only)
-    float* _tex_coords; ///< 2 per unpacked vertex
+    float* _normals;               ///< 3 per unpacked vertex
+    float* _tangents;              ///< 3 per unpacked vertex (textured meshes only)
+    float* _tex_coords;            ///< 2 per unpacked vertex
     int _size_unpacked_vert_array; ///< -1 until the first build
-    int* _unpacked_tri; ///< 3 unpacked indices per triangle
-    int* _unpacked_quad; ///< 4 unpacked indices per quad
+    int* _unpacked_tri;            ///< 3 unpacked indices per triangle
+    int* _unpacked_quad;           ///< 4 unpacked indices per quad
     std::vector<std::vector<int>> _tri_list_per_unpacked_vert;
     std::vector<std::vector<int>> _quad_list_per_unpacked_vert;
-    Packed_data* _packed_vert_map; ///< per packed vertex
+    Packed_data* _packed_vert_map;      ///< per packed vertex
     std::vector<Mat_grp> _mat_grps_tri; ///< drawing order
     std::vector<Mat_grp> _mat_grps_quad;
     std::vector<Material> _materials;

@@ -10,6 +10,6 @@ class Shader_prog;
 extern Shader_prog* g_phong_list[4];
 
 namespace Tex_units {
-const int KD = 3; ///< diffuse maps, sampler "map_Kd"
+const int KD = 3;   ///< diffuse maps, sampler "map_Kd"
 const int BUMP = 5; ///< bump maps, sampler "map_Bump"
 } // namespace Tex_units

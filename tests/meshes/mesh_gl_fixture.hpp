@@ -35,7 +35,7 @@ inline Loader::Abs_mesh cube(bool with_normals)
     // Sides as quads (outward, counter-clockwise), each split in two.
     const int sides[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
                              {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
-    const float normals[6][3] = {{0, 0, -1}, {0, 0, 1}, {0, -1, 0},
+    const float normals[6][3] = {{0, 0, -1}, {0, 0, 1},  {0, -1, 0},
                                  {0, 1, 0},  {-1, 0, 0}, {1, 0, 0}};
     for (int s = 0; s < 6; ++s) {
         const int n = with_normals ? s : -1;

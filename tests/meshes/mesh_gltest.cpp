@@ -43,7 +43,8 @@ Loader::Abs_mesh two_material_square(float tf0, float tf1)
 std::string run_order(const Mesh& mesh)
 {
     std::string s;
-    for (const Mesh::Mat_grp& g : mesh._mat_grps_tri) s += std::to_string(g.mat_idx);
+    for (const Mesh::Mat_grp& g : mesh._mat_grps_tri)
+        s += std::to_string(g.mat_idx);
     return s;
 }
 
@@ -80,13 +81,15 @@ TEST(Mesh, cube_with_face_normals_has_24_unpacked_vertices)
     EXPECT_FALSE(mesh._has_tex_coords);
     EXPECT_TRUE(mesh._is_closed);
     const std::vector<int> points = read_back<int>(mesh._index_bo_point, 8);
-    for (int v = 0; v < 8; ++v) EXPECT_EQ(points[v], 3 * v);
+    for (int v = 0; v < 8; ++v)
+        EXPECT_EQ(points[v], 3 * v);
 
     // Every unpacked vertex holds its packed vertex's position.
     const std::vector<float> vbo = read_back<float>(mesh._vbo, 3 * 24);
     for (int v = 0; v < 8; ++v)
         for (int i = 0; i < 3; ++i)
-            for (int k = 0; k < 3; ++k) EXPECT_EQ(vbo[3 * (3 * v + i) + k], mesh._vert[3 * v + k]);
+            for (int k = 0; k < 3; ++k)
+                EXPECT_EQ(vbo[3 * (3 * v + i) + k], mesh._vert[3 * v + k]);
     // Each of a corner's three unpacked vertices has one side's normal.
     const std::vector<float> normals = read_back<float>(mesh._normals_bo, 3 * 24);
     for (int u = 0; u < 24; ++u)
@@ -120,8 +123,10 @@ TEST(Mesh, colours_and_unused_vertex)
     EXPECT_FALSE(mesh._is_connected[4]);
     EXPECT_EQ(mesh.get_edge_offset(2 * 4 + 1), 0);
     const int u = mesh._packed_vert_map[4].idx_data_unpacked;
-    for (int k = 0; k < 3; ++k) EXPECT_EQ(mesh._normals[3 * u + k], 0.f);
-    for (int k = 0; k < 2; ++k) EXPECT_EQ(mesh._tex_coords[2 * u + k], 0.f);
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(mesh._normals[3 * u + k], 0.f);
+    for (int k = 0; k < 2; ++k)
+        EXPECT_EQ(mesh._tex_coords[2 * u + k], 0.f);
     EXPECT_TRUE(mesh._has_tex_coords);
     ASSERT_NE(mesh._tangents, nullptr);
     for (int i = 0; i < 3 * mesh._size_unpacked_vert_array; ++i)
@@ -192,12 +197,14 @@ TEST(Mesh, translucent_runs_are_drawn_last_in_order)
             abs._vertices.push_back({float(i), 1, 0});
             abs._triangles.push_back(tri(3 * i, 3 * i + 1, 3 * i + 2));
             Loader::Material mat;
-            for (int k = 0; k < 3; ++k) mat.Tf[k] = c.tf[i];
+            for (int k = 0; k < 3; ++k)
+                mat.Tf[k] = c.tf[i];
             abs._materials.push_back(mat);
         }
         Loader::Group g;
         g.end_face = n;
-        for (int i = 0; i < n; ++i) g.assigned_mats.push_back({i, i, i + 1});
+        for (int i = 0; i < n; ++i)
+            g.assigned_mats.push_back({i, i, i + 1});
         abs._groups = {g};
         Mesh mesh;
         ASSERT_TRUE(load_quietly(mesh, abs));
