@@ -1,0 +1,445 @@
+#include "parsers/obj_file.hpp"
+
+#include "parsers/abs_mesh.hpp"
+#include "parsers/text_cursor.hpp"
+
+#include <cstring>
+#include <iostream>
+
+namespace Loader {
+
+namespace {
+
+/// Blanks between the tokens of a face, point or line statement. A carriage
+/// return counts as one, so CRLF files read like LF files.
+bool is_token_blank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r';
+}
+
+/// File number k (1-based, or negative counting back from the latest of
+/// 'count' elements) as a 0-based index; 0 (not given) becomes -1 (none).
+int resolve(int k, int count)
+{
+    return k >= 0 ? k - 1 : count + k;
+}
+
+/// One corner token in the forms v, v//n, v/t/ and v/t/n (also v/t), read as
+/// sscanf reads them with "%d", "%d//%d", "%d/%d/" and "%d/%d/%d": reading stops
+/// at the first mismatch and the numbers not read stay 0.
+void parse_corner(const char* b, const char* e, int& v, int& t, int& n)
+{
+    v = t = n = 0;
+    const char* p = b;
+    const char* slash = static_cast<const char*>(std::memchr(b, '/', std::size_t(e - b)));
+    if (!parse_int(p, e, v) || !slash) return;
+    if (slash + 1 < e && slash[1] == '/') {
+        if (e - p >= 2 && p[0] == '/' && p[1] == '/') {
+            p += 2;
+            parse_int(p, e, n);
+        }
+        return;
+    }
+    if (p >= e || *p != '/') return;
+    ++p;
+    if (e[-1] == '/') {
+        parse_int(p, e, t);
+        return;
+    }
+    if (parse_int(p, e, t) && p < e && *p == '/') {
+        ++p;
+        parse_int(p, e, n);
+    }
+}
+
+/// Next token of a face, point or line statement, or false when the statement
+/// ends (its line end is consumed). With 'continuation', a backslash that starts
+/// a token skips the rest of its line and the statement goes on.
+bool next_token(const char*& p, const char* end, bool continuation, const char*& tok)
+{
+    while (true) {
+        while (p < end && is_token_blank(*p))
+            ++p;
+        if (p >= end) return false;
+        if (*p == '\n') {
+            ++p;
+            return false;
+        }
+        if (continuation && *p == '\\') {
+            while (p < end && *p != '\n')
+                ++p;
+            if (p < end) ++p;
+            continue;
+        }
+        break;
+    }
+    tok = p;
+    while (p < end && !is_token_blank(*p) && *p != '\n')
+        ++p;
+    return true;
+}
+
+const char* const g_free_form_keywords[] = {"end",  "parm", "stech", "ctech", "curv", "curv2",
+                                            "surf", "bmat", "res",   "sp",    "trim", "hole"};
+
+bool is_free_form(std::string_view word)
+{
+    for (const char* k : g_free_form_keywords)
+        if (word == k) return true;
+    return false;
+}
+
+} // namespace
+
+Obj_file::Obj_file()
+{
+    init();
+}
+
+Obj_file::Obj_file(const std::string& path) : Base_loader(path)
+{
+    init();
+    import_file(path);
+}
+
+Obj_file::~Obj_file() {}
+
+void Obj_file::init()
+{
+    _mesh.reset(new Wavefront_mesh());
+    _data.reset(new Wavefront_data());
+}
+
+void Obj_file::release()
+{
+    _mesh.reset();
+    _data.reset();
+}
+
+void Obj_file::get_anims(std::vector<Base_anim_eval*>& anims) const
+{
+    anims.clear();
+}
+
+int Obj_file::fill_scene(Scene_tree& tree, int kinds)
+{
+    Abs_mesh mesh;
+    if (_mesh) get_mesh(mesh);
+    return add_mesh_object(tree, kinds, mesh);
+}
+
+std::string Obj_file::eat_line(Text_cursor& in)
+{
+    return std::string(in.rest_of_line());
+}
+
+std::string Obj_file::read_chunk(Text_cursor& in)
+{
+    std::string chunk;
+    while (!in.at_end()) {
+        char c = in.peek();
+        in.advance();
+        if (c == '\n') break;
+        if (c == '\\') {
+            in.rest_of_line();
+            continue;
+        }
+        chunk += c;
+    }
+    if (!chunk.empty() && chunk.back() == '\r') chunk.pop_back();
+    return chunk;
+}
+
+void Obj_file::warn_field(int statement, std::string_view keyword, std::string_view rest) const
+{
+    std::cerr << "WARNING line " << statement << ": the field '" << keyword << rest
+              << "' could not be read in file " << _file_path << "\n";
+}
+
+bool Obj_file::import_file(const std::string& path)
+{
+    update_paths(path);
+    init();
+    std::string text;
+    if (!read_whole_file(path, text)) return false;
+
+    Wavefront_mesh& m = *_mesh;
+    Wavefront_data& d = *_data;
+    Text_cursor in(text);
+    int statement = 0;
+    while (true) {
+        const std::string_view word = in.word();
+        if (word.empty()) break; // end of file
+        ++statement;
+        const char* after_keyword = in.pos();
+        // A statement whose numbers can't all be read is skipped as a whole.
+        auto skip_bad_statement = [&]() {
+            in.set_pos(after_keyword);
+            warn_field(statement, word, in.rest_of_line());
+        };
+
+        if (word[0] == '#') {
+            in.rest_of_line();
+        } else if (word == "v") {
+            In::Vert v;
+            if (in.float_on_line(v.x) && in.float_on_line(v.y) && in.float_on_line(v.z))
+                m.vertices.push_back(v);
+            else
+                skip_bad_statement();
+        } else if (word == "f" || word == "fo") {
+            read_face(in);
+        } else if (word == "vt") {
+            In::Tex_coord t;
+            if (in.float_on_line(t.u) && in.float_on_line(t.v))
+                m.tex_coords.push_back(t);
+            else
+                skip_bad_statement();
+        } else if (word == "vn") {
+            In::Normal n;
+            if (in.float_on_line(n.x) && in.float_on_line(n.y) && in.float_on_line(n.z))
+                m.normals.push_back(n);
+            else
+                skip_bad_statement();
+        } else if (word == "deg") {
+            std::cerr << "[ERROR] Unable to handle deg yet. Sorry! QZ.\n";
+        } else if (word == "cstype") {
+            std::cerr << "[ERROR] Unable to handle cstype yet. Sorry! QZ.\n";
+        } else if (word == "bzp") {
+            In::Bezier_patch patch;
+            patch.set_LOD(10);
+            std::string chunk = read_chunk(in);
+            Text_cursor args(chunk);
+            for (int i = 0; i < 16 && args.next_int(patch.ctrl_pts[i]); ++i) {
+            }
+            for (int& c : patch.ctrl_pts)
+                c -= 1;
+            // Patches are not kept: nothing draws them.
+        } else if (word == "g") {
+            read_group(in);
+        } else if (word == "p") {
+            read_points(in);
+        } else if (word == "l") {
+            read_line(in);
+        } else if (word == "vp") {
+            std::string rest = eat_line(in);
+            Text_cursor args(rest);
+            In::Vertex_param vp;
+            if (args.next_float(vp.u) && args.next_float(vp.v)) {
+                args.skip_spaces();
+                if (!args.at_end() && !args.next_float(vp.w)) vp.w = 0.f;
+                d.params.push_back(vp);
+            } else {
+                warn_field(statement, word, rest);
+            }
+        } else if (word == "mtllib") {
+            read_material_lib(in);
+        } else if (word == "usemtl") {
+            read_use_material(in);
+        } else if (is_free_form(word)) {
+            std::cerr << "[ERROR] Unable to handle " << word << " outside of cstype/end pair\n"
+                      << "[ERROR] Unable to handle cstype yet. Sorry! QZ.\n";
+            read_chunk(in);
+        } else {
+            warn_field(statement, word, in.rest_of_line());
+        }
+    }
+
+    if (!m.groups.empty()) {
+        m.groups.back().end_face = int(m.faces.size());
+        close_material_range();
+    }
+    return true;
+}
+
+void Obj_file::read_face(Text_cursor& in)
+{
+    Wavefront_mesh& m = *_mesh;
+    const int nb_v = int(m.vertices.size());
+    const int nb_t = int(m.tex_coords.size());
+    const int nb_n = int(m.normals.size());
+    std::vector<int>& c = _corner_scratch;
+    c.clear();
+    const char* p = in.pos();
+    const char* tok = nullptr;
+    while (next_token(p, in.end(), false, tok)) {
+        int v, t, n;
+        parse_corner(tok, p, v, t, n);
+        c.push_back(resolve(v, nb_v));
+        c.push_back(resolve(n, nb_n));
+        c.push_back(resolve(t, nb_t));
+    }
+    in.set_pos(p);
+
+    // Fan from the first corner: (c0, c(i-1), c(i)).
+    const std::size_t k = c.size() / 3;
+    for (std::size_t i = 2; i < k; ++i) {
+        In::Face f;
+        const std::size_t corners[3] = {0, i - 1, i};
+        for (int j = 0; j < 3; ++j) {
+            const int* cc = &c[3 * corners[j]];
+            f.v[j] = cc[0];
+            f.n[j] = cc[1];
+            f.t[j] = cc[2];
+        }
+        m.faces.push_back(f);
+    }
+}
+
+void Obj_file::close_material_range()
+{
+    Wavefront_mesh& m = *_mesh;
+    if (!m.groups.empty() && !m.groups.back().assigned_mats.empty())
+        m.groups.back().assigned_mats.back().end_face = int(m.faces.size());
+}
+
+void Obj_file::read_group(Text_cursor& in)
+{
+    // The name stands on the statement's own line; a bare "g" is the default group.
+    std::string_view word = in.word_on_line();
+    std::string name = word.empty() ? std::string("default") : std::string(word);
+    if (name == "default") return;
+    Wavefront_mesh& m = *_mesh;
+    const int nb_faces = int(m.faces.size());
+    if (!m.groups.empty()) {
+        m.groups.back().end_face = nb_faces;
+        close_material_range();
+    }
+    In::Group g;
+    g.start_face = nb_faces;
+    g.name = name;
+    m.groups.push_back(g);
+}
+
+void Obj_file::read_use_material(Text_cursor& in)
+{
+    std::string_view word = in.word_on_line();
+    std::string name = word.empty() ? std::string("default") : std::string(word);
+    Wavefront_mesh& m = *_mesh;
+    int idx = -1;
+    for (std::size_t i = 0; i < m.materials.size(); ++i)
+        if (m.materials[i].name == name) {
+            idx = int(i);
+            break;
+        }
+    if (idx < 0) return;
+    if (m.groups.empty()) m.groups.push_back(In::Group());
+    close_material_range();
+    In::Material_group range;
+    range.mat_idx = idx;
+    range.start_face = int(m.faces.size());
+    m.groups.back().assigned_mats.push_back(range);
+}
+
+void Obj_file::read_material_lib(Text_cursor& in)
+{
+    auto load = [this](std::string_view name) {
+        // An absolute library path is used as it is.
+        std::string lib = name[0] == '/' ? std::string(name) : _path + std::string(name);
+        if (!load_mtl(lib.c_str()))
+            std::cerr << "[WARNING] Unable to load material file: " << lib << "\n";
+    };
+    // Every name on the statement's own line is a library.
+    std::string_view word = in.word_on_line();
+    if (word.empty()) {
+        load("default");
+        return;
+    }
+    do {
+        load(word);
+        word = in.word_on_line();
+    } while (!word.empty());
+}
+
+void Obj_file::read_points(Text_cursor& in)
+{
+    const int nb_v = int(_mesh->vertices.size());
+    const char* p = in.pos();
+    const char* tok = nullptr;
+    while (next_token(p, in.end(), true, tok)) {
+        int k = 0;
+        const char* q = tok;
+        parse_int(q, p, k);
+        _data->points.push_back(unsigned(resolve(k, nb_v)));
+    }
+    in.set_pos(p);
+}
+
+void Obj_file::read_line(Text_cursor& in)
+{
+    const int nb_v = int(_mesh->vertices.size());
+    const int nb_t = int(_mesh->tex_coords.size());
+    In::Line line;
+    const char* p = in.pos();
+    const char* tok = nullptr;
+    while (next_token(p, in.end(), true, tok)) {
+        int v = 0, t = 0;
+        const char* q = tok;
+        bool with_tex = std::memchr(tok, '/', std::size_t(p - tok)) != nullptr;
+        if (parse_int(q, p, v) && with_tex && q < p && *q == '/') {
+            ++q;
+            parse_int(q, p, t);
+        }
+        line.v_idx.push_back(unsigned(resolve(v, nb_v)));
+        if (with_tex) line.t_idx.push_back(unsigned(resolve(t, nb_t)));
+    }
+    in.set_pos(p);
+    _data->lines.push_back(line);
+}
+
+void Obj_file::get_mesh(Abs_mesh& out) const
+{
+    const Wavefront_mesh& m = *_mesh;
+    out._mesh_path = _path;
+    out._vertices.resize(m.vertices.size());
+    for (std::size_t i = 0; i < m.vertices.size(); ++i)
+        out._vertices[i] = {m.vertices[i].x, m.vertices[i].y, m.vertices[i].z};
+    out._normals.resize(m.normals.size());
+    for (std::size_t i = 0; i < m.normals.size(); ++i)
+        out._normals[i] = {m.normals[i].x, m.normals[i].y, m.normals[i].z};
+    out._tex_coords.resize(m.tex_coords.size());
+    for (std::size_t i = 0; i < m.tex_coords.size(); ++i)
+        out._tex_coords[i] = {m.tex_coords[i].u, m.tex_coords[i].v};
+    out._triangles.resize(m.faces.size());
+    for (std::size_t i = 0; i < m.faces.size(); ++i) {
+        const In::Face& f = m.faces[i];
+        Tri_face& o = out._triangles[i];
+        for (int k = 0; k < 3; ++k) {
+            o.v[k] = f.v[k];
+            o.n[k] = f.n[k];
+            o.t[k] = f.t[k];
+        }
+    }
+    out._materials.clear();
+    for (const In::Material& s : m.materials) {
+        Material d;
+        d.name = s.name;
+        d.illum = s.illum;
+        for (int k = 0; k < 4; ++k) {
+            d.Ka[k] = s.Ka[k];
+            d.Kd[k] = s.Kd[k];
+            d.Ks[k] = s.Ks[k];
+        }
+        for (int k = 0; k < 3; ++k)
+            d.Tf[k] = s.Tf[k];
+        d.Ni = s.Ni;
+        d.Ns = s.Ns;
+        d.map_Ka = s.map_Ka;
+        d.map_Kd = s.map_Kd;
+        d.map_Ks = s.map_Ks;
+        d.map_Bump = s.map_Bump;
+        d.Bm = s.Bm;
+        out._materials.push_back(d);
+    }
+    out._groups.clear();
+    for (const In::Group& s : m.groups) {
+        Group g;
+        g.start_face = s.start_face;
+        g.end_face = s.end_face;
+        g.name = s.name;
+        for (const In::Material_group& r : s.assigned_mats)
+            g.assigned_mats.push_back({r.mat_idx, r.start_face, r.end_face});
+        out._groups.push_back(g);
+    }
+}
+
+} // namespace Loader

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "parsers/base_loader.hpp"
+#include "parsers/wavefront_records.hpp"
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Loader {
+
+class Text_cursor;
+
+/// Loader of Wavefront OBJ files and their MTL material libraries. Polygons are
+/// triangulated as they are read; the free-form part of the format is reported
+/// as unsupported. The same records are written back by export_file.
+class Obj_file : public Base_loader
+{
+public:
+    /// Empty paths and records.
+    Obj_file();
+    /// Paths from 'path', then import_file(path).
+    explicit Obj_file(const std::string& path);
+    ~Obj_file() override;
+
+    int type() const override { return 1; }
+    /// False when the file can't be opened (the records are then empty).
+    bool import_file(const std::string& path) override;
+    bool export_file(const std::string& path) override;
+    int fill_scene(Scene_tree& tree, int kinds) override;
+    void get_anims(std::vector<Base_anim_eval*>& anims) const override;
+
+    /// Fresh empty records (whatever the pointers held is dropped).
+    void init();
+    /// Deletes both records; the pointers are null afterwards.
+    void release();
+
+    /// Copies the records into 'out' (its raw OFF faces are left as they are).
+    void get_mesh(Abs_mesh& out) const;
+
+    /// Appends the materials of an MTL library to the records. False when the
+    /// file can't be opened (nothing changed).
+    bool load_mtl(const char* path);
+
+    /// Rest of the current line (line end consumed, not included).
+    static std::string eat_line(Text_cursor& in);
+    /// Rest of the current statement: a backslash drops the rest of its line and
+    /// the statement goes on with the next one.
+    static std::string read_chunk(Text_cursor& in);
+
+    std::unique_ptr<Wavefront_mesh> _mesh;
+    std::unique_ptr<Wavefront_data> _data;
+
+private:
+    // Statement readers, called with the cursor just after their keyword.
+    void read_face(Text_cursor& in);
+    void read_group(Text_cursor& in);
+    void read_use_material(Text_cursor& in);
+    void read_material_lib(Text_cursor& in);
+    void read_points(Text_cursor& in);
+    void read_line(Text_cursor& in);
+
+    /// Closes the current material range of the last group at the current face.
+    void close_material_range();
+    /// The warning for a statement that could not be read.
+    void warn_field(int statement, std::string_view keyword, std::string_view rest) const;
+
+    std::vector<int> _corner_scratch; ///< corners of the face being read, 3 ints each
+};
+
+} // namespace Loader

@@ -1,0 +1,103 @@
+#include "parsers/text_cursor.hpp"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Float_case
+{
+    const char* text;
+    bool ok;
+    float value;
+    int consumed;
+};
+
+// Accepted like formatted stream input: sign, digits, fraction, exponent; not nan, inf, hex.
+const Float_case g_float_cases[] = {
+    {"1.5", true, 1.5f, 3},   {"+2", true, 2.f, 2},         {"-2.5e1x", true, -25.f, 6},
+    {".5", true, 0.5f, 2},    {"5.", true, 5.f, 2},         {"-.5", true, -0.5f, 3},
+    {"1e-50", true, 0.f, 5},  {"0x10", true, 0.f, 1},       {"1,5", true, 1.f, 1},
+    {"nan", false, 0.f, 0},   {"inf", false, 0.f, 0},       {"-inf", false, 0.f, 0},
+    {"1e400", false, 0.f, 0}, {"-1e39", false, 0.f, 0},     {"+-1", false, 0.f, 0},
+    {"-", false, 0.f, 0},     {".", false, 0.f, 0},         {"", false, 0.f, 0},
+    {"e5", false, 0.f, 0},    {"3.4e38", true, 3.4e38f, 6},
+};
+
+TEST(Text_cursor, parse_float)
+{
+    for (const Float_case& c : g_float_cases) {
+        std::string s = c.text;
+        const char* p = s.data();
+        float v = -7.f;
+        EXPECT_EQ(Loader::parse_float(p, s.data() + s.size(), v), c.ok) << c.text;
+        EXPECT_EQ(int(p - s.data()), c.consumed) << c.text;
+        if (c.ok)
+            EXPECT_EQ(v, c.value) << c.text;
+        else
+            EXPECT_EQ(v, -7.f) << c.text;
+    }
+}
+
+TEST(Text_cursor, parse_int)
+{
+    const struct
+    {
+        const char* text;
+        bool ok;
+        int value;
+    } cases[] = {{"12", true, 12},
+                 {"-3/", true, -3},
+                 {"+4", true, 4},
+                 {"2147483647", true, 2147483647},
+                 {"-2147483648", true, -2147483647 - 1},
+                 {"2147483648", false, 0},
+                 {"-2147483649", false, 0},
+                 {"x", false, 0},
+                 {"-", false, 0},
+                 {"", false, 0},
+                 {"1.5", true, 1}};
+    for (const auto& c : cases) {
+        std::string s = c.text;
+        const char* p = s.data();
+        int v = 0;
+        EXPECT_EQ(Loader::parse_int(p, s.data() + s.size(), v), c.ok) << c.text;
+        if (c.ok) EXPECT_EQ(v, c.value) << c.text;
+    }
+}
+
+TEST(Text_cursor, numbers_on_line_stop_at_line_end)
+{
+    std::string s = "1 2\n3";
+    Loader::Text_cursor in(s);
+    float a, b, c;
+    EXPECT_TRUE(in.float_on_line(a));
+    EXPECT_TRUE(in.float_on_line(b));
+    EXPECT_FALSE(in.float_on_line(c));
+    EXPECT_TRUE(in.next_float(c));
+    EXPECT_EQ(c, 3.f);
+    EXPECT_TRUE(in.at_end());
+    EXPECT_FALSE(in.next_float(c));
+}
+
+TEST(Text_cursor, words)
+{
+    std::string s = "  ab\tcd \r\n\n ef";
+    Loader::Text_cursor in(s);
+    EXPECT_EQ(in.word(), "ab");
+    EXPECT_EQ(in.word_on_line(), "cd");
+    EXPECT_EQ(in.word_on_line(), "");
+    EXPECT_EQ(in.rest_of_line(), "");
+    EXPECT_EQ(in.word(), "ef");
+    EXPECT_EQ(in.word(), "");
+}
+
+TEST(Text_cursor, read_whole_file)
+{
+    std::string out = "old";
+    EXPECT_FALSE(Loader::read_whole_file("/no/such/file", out));
+    EXPECT_TRUE(out.empty());
+    // A directory opens but can't be read.
+    EXPECT_FALSE(Loader::read_whole_file("/tmp", out));
+}
+
+} // namespace
