@@ -11,6 +11,11 @@
 namespace Loader {
 
 class Text_cursor;
+// Pieces cut out by the writer (obj_writer.cpp).
+namespace In {
+struct Surface;
+struct Vertex_buffer;
+} // namespace In
 
 /// Loader of Wavefront OBJ files and their MTL material libraries. Polygons are
 /// triangulated as they are read; the free-form part of the format is reported
@@ -42,6 +47,20 @@ public:
     /// Appends the materials of an MTL library to the records. False when the
     /// file can't be opened (nothing changed).
     bool load_mtl(const char* path);
+
+    // -------------------------------------------------------------------------
+    // Writing (obj_writer.cpp)
+
+    /// Writes every material of the records as MTL; false when the file can't be created.
+    bool save_mtl(const char* path) const;
+    /// Replaces the records' lists with copies of the abstract mesh's.
+    void set_mesh(const Abs_mesh& mesh);
+    /// Smooth per-vertex normals; corners without a normal number get one per vertex.
+    void compute_normals();
+    /// One self-contained piece per group (numbers counted within it), or one "default".
+    void groups_to_surfaces(std::vector<In::Surface>& out) const;
+    /// The pieces of groups_to_surfaces as indexed vertex arrays.
+    void groups_to_vertex_arrays(std::vector<In::Vertex_buffer>& out) const;
 
     /// Rest of the current line (line end consumed, not included).
     static std::string eat_line(Text_cursor& in);

@@ -1,0 +1,707 @@
+#include "meshes/mesh.hpp"
+
+#include "meshes/mesh_normals.hpp"
+#include "parsers/import_check.hpp"
+#include "parsers/tex_loader.hpp"
+#include "utils/gl_utils/glassert.hpp"
+#include "utils/gl_utils/glsave.hpp"
+#include "utils/gl_utils/gltex2d.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <iostream>
+
+namespace {
+
+template <class T> T* copy_array(const T* src, size_t n)
+{
+    if (!src) return nullptr;
+    T* dst = new T[n];
+    std::copy(src, src + n, dst);
+    return dst;
+}
+
+template <class T> void release(T*& ptr)
+{
+    delete[] ptr;
+    ptr = nullptr;
+}
+
+float clamp_shininess(float ns)
+{
+    if (!(ns >= 0.f)) return 0.f; // negative or not a number
+    return std::min(ns, 128.f);
+}
+
+} // namespace
+
+// =============================================================================
+// Lifecycle
+
+Mesh::Mesh()
+    : _is_initialized(false), _is_closed(true), _has_tex_coords(false), _has_normals(false),
+      _has_materials(false), _has_bumpmap(false), _is_manifold(true), _offset(0.f, 0.f, 0.f),
+      _scale(1.f), _max_faces_per_vert(0), _nb_vert(0), _nb_tri(0), _nb_quad(0), _nb_neigh(0),
+      _vert(nullptr), _is_connected(nullptr), _is_side(nullptr), _tri(nullptr), _quad(nullptr),
+      _piv(nullptr), _1st_ring_list(nullptr), _1st_ring_list_offsets(nullptr), _normals(nullptr),
+      _tangents(nullptr), _tex_coords(nullptr), _size_unpacked_vert_array(-1),
+      _unpacked_tri(nullptr), _unpacked_quad(nullptr), _packed_vert_map(nullptr),
+      _vbo(GL_ARRAY_BUFFER), _normals_bo(GL_ARRAY_BUFFER), _tangents_bo(GL_ARRAY_BUFFER),
+      _color_bo(GL_ARRAY_BUFFER), _tex_bo(GL_ARRAY_BUFFER), _point_color_bo(GL_ARRAY_BUFFER),
+      _index_bo_tri(GL_ELEMENT_ARRAY_BUFFER), _index_bo_quad(GL_ELEMENT_ARRAY_BUFFER),
+      _index_bo_point(GL_ELEMENT_ARRAY_BUFFER)
+{
+}
+
+Mesh::Mesh(const Mesh& m) : Mesh()
+{
+    if (!m._is_initialized) return;
+
+    _is_closed = m._is_closed;
+    _has_tex_coords = m._has_tex_coords;
+    _has_normals = m._has_normals;
+    _is_manifold = m._is_manifold;
+    // The materials' textures belong to the source: the copy has no materials.
+    _has_materials = false;
+    _has_bumpmap = false;
+    _offset = m._offset;
+    _scale = m._scale;
+    _max_faces_per_vert = m._max_faces_per_vert;
+    _nb_vert = m._nb_vert;
+    _nb_tri = m._nb_tri;
+    _nb_quad = m._nb_quad;
+    _nb_neigh = m._nb_neigh;
+    _size_unpacked_vert_array = m._size_unpacked_vert_array;
+
+    const size_t nv = _nb_vert, nt = _nb_tri, nq = _nb_quad, su = _size_unpacked_vert_array;
+    _vert = copy_array(m._vert, 3 * nv);
+    _is_connected = copy_array(m._is_connected, nv);
+    _is_side = copy_array(m._is_side, nv);
+    _tri = copy_array(m._tri, 3 * nt);
+    _quad = copy_array(m._quad, 4 * nq);
+    _piv = copy_array(m._piv, 4 * (nt + nq));
+    _1st_ring_list = copy_array(m._1st_ring_list, _nb_neigh);
+    _1st_ring_list_offsets = copy_array(m._1st_ring_list_offsets, 2 * nv);
+    if (_has_normals) _normals = copy_array(m._normals, 3 * su);
+    if (_has_tex_coords) _tex_coords = copy_array(m._tex_coords, 2 * su);
+    _tangents = copy_array(m._tangents, 3 * su);
+    _unpacked_tri = copy_array(m._unpacked_tri, 3 * nt);
+    _unpacked_quad = copy_array(m._unpacked_quad, 4 * nq);
+    _packed_vert_map = copy_array(m._packed_vert_map, nv);
+
+    _tri_list_per_vert = m._tri_list_per_vert;
+    _quad_list_per_vert = m._quad_list_per_vert;
+    _tri_list_per_unpacked_vert = m._tri_list_per_unpacked_vert;
+    _quad_list_per_unpacked_vert = m._quad_list_per_unpacked_vert;
+    _not_manifold_verts = m._not_manifold_verts;
+    _on_side_verts = m._on_side_verts;
+    _edges = m._edges;
+    _edge_list_per_vert = m._edge_list_per_vert;
+
+    init_vbos();
+    _is_initialized = true;
+}
+
+Mesh::~Mesh()
+{
+    free_mesh_data();
+}
+
+void Mesh::free_mesh_data()
+{
+    _is_initialized = false;
+    release(_vert);
+    release(_is_connected);
+    release(_is_side);
+    release(_tri);
+    release(_quad);
+    release(_piv);
+    release(_1st_ring_list);
+    release(_1st_ring_list_offsets);
+    release(_normals);
+    release(_tangents);
+    release(_tex_coords);
+    release(_unpacked_tri);
+    release(_unpacked_quad);
+    release(_packed_vert_map);
+    for (Material& mat : _materials) {
+        delete mat.map_Ka;
+        delete mat.map_Kd;
+        delete mat.map_Ks;
+        delete mat.map_Bump;
+        mat.map_Ka = mat.map_Kd = mat.map_Ks = mat.map_Bump = nullptr;
+    }
+    _edges.clear();
+    _edge_list_per_vert.clear();
+    _tri_list_per_vert.clear();
+    _quad_list_per_vert.clear();
+    _not_manifold_verts.clear();
+    _on_side_verts.clear();
+    _tri_list_per_unpacked_vert.clear();
+    _quad_list_per_unpacked_vert.clear();
+    _mat_grps_tri.clear();
+    _mat_grps_quad.clear();
+    _materials.clear();
+}
+
+// =============================================================================
+// Building from an imported mesh
+
+bool Mesh::load(const Loader::Abs_mesh& mesh)
+{
+    if (!Loader::is_buildable(mesh)) {
+        std::cerr << "WARNING: this imported mesh can't be built (no vertices, bad face indices "
+                     "or material ranges); run the import check first\n";
+        return false;
+    }
+
+    _is_initialized = false;
+    free_mesh_data();
+    // Flags describing the previous content must not survive a new load: a
+    // reloaded mesh would otherwise claim materials it no longer has, or a
+    // border it no longer has.
+    _has_materials = false;
+    _has_bumpmap = false;
+    _is_closed = true;
+    _is_manifold = true;
+
+    _nb_quad = 0;
+    _nb_vert = static_cast<int>(mesh._vertices.size());
+    _nb_tri = static_cast<int>(mesh._triangles.size());
+
+    _vert = new float[3 * _nb_vert];
+    _tri = new int[3 * _nb_tri];
+    _unpacked_tri = new int[3 * _nb_tri];
+    _is_connected = new bool[_nb_vert];
+    for (int v = 0; v < _nb_vert; ++v) {
+        _vert[3 * v] = mesh._vertices[v].x;
+        _vert[3 * v + 1] = mesh._vertices[v].y;
+        _vert[3 * v + 2] = mesh._vertices[v].z;
+        _is_connected[v] = false;
+    }
+    for (int i = 0; i < _nb_tri; ++i) {
+        for (int j = 0; j < 3; ++j) {
+            const int v = mesh._triangles[i].v[j];
+            _is_connected[v] = true;
+            _tri[3 * i + j] = v;
+        }
+    }
+
+    Mesh_unpack::Result unpacked;
+    Mesh_unpack::unpack(_nb_vert, mesh._triangles.data(), _nb_tri, unpacked);
+    _packed_vert_map = new Packed_data[_nb_vert];
+    std::copy(unpacked.packed_vert_map.begin(), unpacked.packed_vert_map.end(), _packed_vert_map);
+    _size_unpacked_vert_array = unpacked.size_unpacked;
+
+    const int su = _size_unpacked_vert_array;
+    _normals = new float[3 * su]();
+    _tex_coords = new float[2 * su]();
+    _has_tex_coords = false;
+    _has_normals = false;
+    for (int i = 0; i < _nb_tri; ++i) {
+        const Loader::Tri_face& f = mesh._triangles[i];
+        for (int j = 0; j < 3; ++j) {
+            const int u = unpacked.unpacked_tri[3 * i + j];
+            _unpacked_tri[3 * i + j] = u;
+            if (f.n[j] != -1) {
+                const Loader::Normal& n = mesh._normals[f.n[j]];
+                _normals[3 * u] = n.x;
+                _normals[3 * u + 1] = n.y;
+                _normals[3 * u + 2] = n.z;
+                _has_normals = true;
+            }
+            if (f.t[j] != -1) {
+                const Loader::Tex_coord& t = mesh._tex_coords[f.t[j]];
+                _tex_coords[2 * u] = t.u;
+                _tex_coords[2 * u + 1] = t.v;
+                _has_tex_coords = true;
+            }
+        }
+    }
+
+    if (!mesh._groups.empty()) {
+        build_material_lists(mesh, mesh._mesh_path);
+        regroup_faces_by_material();
+        regroup_transcelucent_materials();
+    }
+    if (!_has_normals) compute_normals();
+    if (_has_tex_coords) compute_tangents();
+
+    init_vbos();
+
+    compute_piv();
+    compute_face_index();
+    compute_1st_ring();
+    compute_edges();
+
+    _is_initialized = true;
+    return true;
+}
+
+void Mesh::build_material_lists(const Loader::Abs_mesh& mesh, const std::string& path)
+{
+    _has_materials = true;
+    _mat_grps_tri.clear();
+    _mat_grps_quad.clear();
+    const int nb_mat = static_cast<int>(mesh._materials.size());
+
+    for (const Loader::Group& g : mesh._groups) {
+        if (g.assigned_mats.empty()) {
+            _mat_grps_tri.push_back({g.start_face, g.end_face - g.start_face, nb_mat});
+            continue;
+        }
+        for (const Loader::Material_group& r : g.assigned_mats)
+            _mat_grps_tri.push_back({r.start_face, r.end_face - r.start_face, r.mat_idx});
+    }
+
+    // Textures of materials being replaced belong to this mesh.
+    for (Material& mat : _materials) {
+        delete mat.map_Ka;
+        delete mat.map_Kd;
+        delete mat.map_Ks;
+        delete mat.map_Bump;
+    }
+    _materials.assign(nb_mat + 1, Material());
+    _has_bumpmap = false;
+
+    const Loader::Material default_source;
+    auto load_map = [&](const std::string& name) -> GlTex2D* {
+        return name.empty() ? nullptr : Loader::Tex_loader::load(path + name);
+    };
+    for (int i = 0; i <= nb_mat; ++i) {
+        const Loader::Material& src = i < nb_mat ? mesh._materials[i] : default_source;
+        Material mat;
+        mat.name = src.name;
+        mat.Bm = src.Bm;
+        std::copy(src.Ka, src.Ka + 4, mat.Ka);
+        std::copy(src.Kd, src.Kd + 4, mat.Kd);
+        std::copy(src.Ks, src.Ks + 4, mat.Ks);
+        std::copy(src.Tf, src.Tf + 3, mat.Tf);
+        mat.Ni = src.Ni;
+        mat.Ns = clamp_shininess(src.Ns);
+        mat.map_Bump = load_map(src.map_Bump);
+        mat.map_Ka = load_map(src.map_Ka);
+        mat.map_Kd = load_map(src.map_Kd);
+        mat.map_Ks = load_map(src.map_Ks);
+        mat.file_path_Bump = src.map_Bump;
+        mat.file_path_Ka = src.map_Ka;
+        mat.file_path_Kd = src.map_Kd;
+        mat.file_path_Ks = src.map_Ks;
+        _materials[i] = mat;
+        if (mat.map_Bump) _has_bumpmap = true;
+    }
+}
+
+void Mesh::regroup_faces_by_material()
+{
+    const int nb_mat = static_cast<int>(_materials.size());
+    bool ok = Mesh_regroup::regroup_faces_by_material(_mat_grps_tri, nb_mat, _nb_tri, 3, _tri,
+                                                      _unpacked_tri);
+    assert(ok);
+    ok = Mesh_regroup::regroup_faces_by_material(_mat_grps_quad, nb_mat, _nb_quad, 4, _quad,
+                                                 _unpacked_quad);
+    assert(ok);
+    (void)ok;
+}
+
+void Mesh::regroup_transcelucent_materials()
+{
+    std::vector<char> translucent(_materials.size());
+    for (size_t m = 0; m < _materials.size(); ++m)
+        translucent[m] = Mesh_regroup::is_translucent(_materials[m].Tf);
+    Mesh_regroup::regroup_translucent(_mat_grps_tri, translucent);
+    Mesh_regroup::regroup_translucent(_mat_grps_quad, translucent);
+}
+
+void Mesh::init_vbos()
+{
+    assert(_vert != 0);
+    assert(_size_unpacked_vert_array != 0);
+    assert(_nb_vert > 0);
+    const int su = _size_unpacked_vert_array;
+
+    _vbo.set_data(3 * su, nullptr, GL_STATIC_DRAW);
+    update_unpacked_vert();
+
+    if (_nb_tri > 0) _index_bo_tri.set_data(3 * _nb_tri, _unpacked_tri, GL_STATIC_DRAW);
+    if (_nb_quad > 0) _index_bo_quad.set_data(4 * _nb_quad, _unpacked_quad, GL_STATIC_DRAW);
+
+    if (_has_normals) {
+        _normals_bo.set_data(3 * su, _normals, GL_STATIC_DRAW);
+        _tangents_bo.set_data(3 * su, _tangents, GL_STATIC_DRAW);
+    }
+    if (_has_tex_coords) _tex_bo.set_data(2 * su, _tex_coords, GL_STATIC_DRAW);
+
+    std::vector<int> first(_nb_vert);
+    for (int v = 0; v < _nb_vert; ++v)
+        first[v] = _packed_vert_map[v].idx_data_unpacked;
+    _index_bo_point.set_data(_nb_vert, first.data(), GL_STATIC_DRAW);
+
+    std::vector<float> colors(4 * static_cast<size_t>(su), 1.f);
+    _point_color_bo.set_data(4 * su, colors.data(), GL_STATIC_DRAW);
+    for (int u = 0; u < su; ++u)
+        colors[4 * u + 3] = 0.99f;
+    _color_bo.set_data(4 * su, colors.data(), GL_STATIC_DRAW);
+}
+
+void Mesh::update_unpacked_vert()
+{
+    float* ptr = nullptr;
+    _vbo.map_to(ptr, GL_WRITE_ONLY);
+    for (int v = 0; v < _nb_vert; ++v) {
+        const Packed_data& p = _packed_vert_map[v];
+        for (int i = 0; i < p.nb_ocurrence; ++i) {
+            const int u = p.idx_data_unpacked + i;
+            std::memcpy(ptr + 3 * u, _vert + 3 * v, 3 * sizeof(float));
+        }
+    }
+    _vbo.unmap();
+    _vbo.unbind();
+}
+
+// =============================================================================
+// Topology
+
+void Mesh::compute_piv()
+{
+    delete[] _piv;
+    _piv = new int[4 * (_nb_tri + _nb_quad)];
+    _max_faces_per_vert = Mesh_topo::compute_piv(_nb_vert, _tri, _nb_tri, _quad, _nb_quad, _piv);
+}
+
+void Mesh::compute_face_index()
+{
+    assert(_size_unpacked_vert_array > 0);
+    Mesh_topo::compute_face_lists(_nb_vert, _tri, _nb_tri, 3, _tri_list_per_vert);
+    Mesh_topo::compute_face_lists(_nb_vert, _quad, _nb_quad, 4, _quad_list_per_vert);
+    Mesh_topo::compute_face_lists(_size_unpacked_vert_array, _unpacked_tri, _nb_tri, 3,
+                                  _tri_list_per_unpacked_vert);
+    Mesh_topo::compute_face_lists(_size_unpacked_vert_array, _unpacked_quad, _nb_quad, 4,
+                                  _quad_list_per_unpacked_vert);
+}
+
+void Mesh::compute_1st_ring()
+{
+    Mesh_topo::First_rings rings;
+    rings.is_closed = _is_closed;
+    rings.is_manifold = _is_manifold;
+    Mesh_topo::compute_1st_ring(_nb_vert, _is_connected, _tri, _quad, _tri_list_per_vert,
+                                _quad_list_per_vert, rings);
+    _is_closed = rings.is_closed;
+    _is_manifold = rings.is_manifold;
+    _not_manifold_verts.swap(rings.not_manifold_verts);
+    _on_side_verts.swap(rings.on_side_verts);
+
+    delete[] _is_side;
+    _is_side = new bool[_nb_vert];
+    for (int v = 0; v < _nb_vert; ++v)
+        _is_side[v] = rings.is_side[v] != 0;
+
+    _nb_neigh = static_cast<int>(rings.list.size());
+    delete[] _1st_ring_list;
+    _1st_ring_list = copy_array(rings.list.data(), rings.list.size());
+    if (!_1st_ring_list) _1st_ring_list = new int[0];
+    delete[] _1st_ring_list_offsets;
+    _1st_ring_list_offsets = new int[2 * _nb_vert];
+    std::copy(rings.offsets.begin(), rings.offsets.end(), _1st_ring_list_offsets);
+}
+
+void Mesh::compute_edges()
+{
+    assert(_1st_ring_list != 0);
+    assert(_1st_ring_list_offsets != 0);
+    Mesh_topo::compute_edges(_nb_vert, _1st_ring_list, _1st_ring_list_offsets, _edges,
+                             _edge_list_per_vert);
+}
+
+void Mesh::check_integrity()
+{
+    for (int v = 0; v < _nb_vert; ++v) {
+        const int dep = get_edge_offset(2 * v);
+        const int off = get_edge_offset(2 * v + 1);
+        if (_is_connected[v]) {
+            for (int i = dep; i < dep + off; ++i) {
+                const int w = get_edge(i);
+                if (w == v) assert(false);
+                if (w >= _nb_vert) assert(false);
+            }
+        } else {
+            assert(off == 0);
+        }
+    }
+}
+
+void Mesh::get_1st_ring(std::vector<std::vector<int>>& rings) const
+{
+    rings.assign(_nb_vert, std::vector<int>());
+    for (int v = 0; v < _nb_vert; ++v) {
+        const int dep = _1st_ring_list_offsets[2 * v];
+        const int off = _1st_ring_list_offsets[2 * v + 1];
+        rings[v].assign(_1st_ring_list + dep, _1st_ring_list + dep + off);
+    }
+}
+
+std::pair<int, int> Mesh::pair_from_tri(int tri, int v)
+{
+    assert(tri >= 0 && tri < _nb_tri);
+    return Mesh_topo::pair_from_tri(_tri + 3 * tri, v);
+}
+
+std::pair<int, int> Mesh::pair_from_quad(int quad, int v, int n)
+{
+    assert(n == 1 || n == 0);
+    assert(quad >= 0 && quad < _nb_quad);
+    return Mesh_topo::pair_from_quad(_quad + 4 * quad, v, n);
+}
+
+// =============================================================================
+// Normals and tangents
+
+void Mesh::compute_normals()
+{
+    release(_normals);
+    _has_normals = true;
+    std::vector<float> packed(3 * static_cast<size_t>(_nb_vert));
+    Mesh_normals::compute_normals(_nb_vert, _vert, _tri, _nb_tri, _quad, _nb_quad, packed.data());
+    _normals = new float[3 * _size_unpacked_vert_array];
+    Mesh_normals::spread_to_unpacked(_nb_vert, _packed_vert_map, packed.data(), _normals);
+    _normals_bo.set_data(3 * _size_unpacked_vert_array, _normals, GL_STATIC_DRAW);
+}
+
+void Mesh::compute_tangents()
+{
+    release(_tangents);
+    std::vector<float> packed(3 * static_cast<size_t>(_nb_vert));
+    Mesh_normals::compute_tangents(_nb_vert, _vert, _tri, _unpacked_tri, _nb_tri, _quad,
+                                   _unpacked_quad, _nb_quad, _tex_coords, packed.data());
+    _tangents = new float[3 * _size_unpacked_vert_array];
+    Mesh_normals::spread_to_unpacked(_nb_vert, _packed_vert_map, packed.data(), _tangents);
+    _tangents_bo.set_data(3 * _size_unpacked_vert_array, _tangents, GL_STATIC_DRAW);
+}
+
+// =============================================================================
+// Drawing
+
+void Mesh::draw(bool use_color_array, bool use_point_color) const
+{
+    if (_nb_vert == 0 || !_is_initialized) return;
+    draw_using_buffer_object(_vbo, _normals_bo, use_point_color ? _point_color_bo : _color_bo,
+                             use_color_array);
+}
+
+void Mesh::draw_using_buffer_object(const GlBuffer_obj& vbo, const GlBuffer_obj& normals_bo,
+                                    bool use_color_array) const
+{
+    draw_using_buffer_object(vbo, normals_bo, _color_bo, use_color_array);
+}
+
+void Mesh::draw_using_buffer_object(const GlBuffer_obj& vbo, const GlBuffer_obj& normals_bo,
+                                    const GlBuffer_obj& color_bo, bool use_color_array) const
+{
+    if (_nb_vert == 0 || !_is_initialized) return;
+
+    glAssert(glEnableClientState(GL_VERTEX_ARRAY));
+    vbo.bind();
+    glAssert(glVertexPointer(3, GL_FLOAT, 0, 0));
+
+    assert(_has_normals);
+    normals_bo.bind();
+    glAssert(glEnableClientState(GL_NORMAL_ARRAY));
+    glAssert(glNormalPointer(GL_FLOAT, 0, 0));
+
+    if (use_color_array) {
+        color_bo.bind();
+        glAssert(glEnableClientState(GL_COLOR_ARRAY));
+        // clang-format off
+        glAssert(glColorPointer(4,GL_FLOAT,0,0));
+        // clang-format on
+    }
+
+    _index_bo_tri.bind();
+    glAssert(glDrawElements(GL_TRIANGLES, _nb_tri * 3, GL_UNSIGNED_INT, 0));
+    _index_bo_tri.unbind();
+
+    // Only when there are quads: a program whose geometry stage takes
+    // triangles (the phong variants) refuses a GL_QUADS draw even of 0 indices.
+    if (_nb_quad > 0) {
+        _index_bo_quad.bind();
+        glAssert(glDrawElements(GL_QUADS, 4 * _nb_quad, GL_UNSIGNED_INT, 0));
+        _index_bo_quad.unbind();
+    }
+
+    color_bo.unbind();
+
+    glAssert(glBindBuffer(GL_ARRAY_BUFFER, 0));
+    glAssert(glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0));
+    glAssert(glVertexPointer(3, GL_FLOAT, 0, 0));
+    glAssert(glNormalPointer(GL_FLOAT, 0, 0));
+    glAssert(glDisableClientState(GL_VERTEX_ARRAY));
+    glAssert(glDisableClientState(GL_NORMAL_ARRAY));
+    if (use_color_array) {
+        // clang-format off
+        glAssert(glColorPointer(4,GL_FLOAT,0,0));
+        // clang-format on
+        glAssert(glDisableClientState(GL_COLOR_ARRAY));
+    }
+}
+
+void Mesh::draw_points() const
+{
+    draw_points_using_buffer_object(_vbo, _normals_bo, _point_color_bo, true);
+}
+
+void Mesh::draw_points_using_buffer_object(const GlBuffer_obj& vbo, const GlBuffer_obj& normals_bo,
+                                           const GlBuffer_obj& color_bo, bool use_color_array) const
+{
+    GLEnabledSave save_tex(GL_TEXTURE_2D, true, false);
+
+    glAssert(glEnableClientState(GL_VERTEX_ARRAY));
+    vbo.bind();
+    glAssert(glVertexPointer(3, GL_FLOAT, 0, 0));
+
+    normals_bo.bind();
+    glAssert(glEnableClientState(GL_NORMAL_ARRAY));
+    glAssert(glNormalPointer(GL_FLOAT, 0, 0));
+
+    if (use_color_array) {
+        color_bo.bind();
+        glAssert(glEnableClientState(GL_COLOR_ARRAY));
+        // clang-format off
+        glAssert(glColorPointer(4,GL_FLOAT,0,0));
+        // clang-format on
+    }
+
+    _index_bo_point.bind();
+    glAssert(glDrawElements(GL_POINTS, _nb_vert, GL_UNSIGNED_INT, 0));
+    _index_bo_point.unbind();
+    color_bo.unbind();
+
+    glAssert(glVertexPointer(3, GL_FLOAT, 0, 0));
+    glAssert(glNormalPointer(GL_FLOAT, 0, 0));
+    glAssert(glDisableClientState(GL_VERTEX_ARRAY));
+    glAssert(glDisableClientState(GL_NORMAL_ARRAY));
+    if (use_color_array) {
+        // clang-format off
+        glAssert(glColorPointer(4,GL_FLOAT,0,0));
+        // clang-format on
+        glAssert(glDisableClientState(GL_COLOR_ARRAY));
+    }
+}
+
+void Mesh::enable_client_state() const
+{
+    glAssert(glEnableClientState(GL_VERTEX_ARRAY));
+    _vbo.bind();
+    glAssert(glVertexPointer(3, GL_FLOAT, 0, 0));
+
+    if (_has_normals) {
+        _normals_bo.bind();
+        glAssert(glEnableClientState(GL_NORMAL_ARRAY));
+        glAssert(glNormalPointer(GL_FLOAT, 0, 0));
+    }
+
+    GLEnabledSave save_color_mat(GL_COLOR_MATERIAL, true, true);
+    glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
+
+    if (_has_tex_coords) {
+        glAssert(glEnableClientState(GL_TEXTURE_COORD_ARRAY));
+        _tex_bo.bind();
+        glAssert(glTexCoordPointer(2, GL_FLOAT, 0, 0));
+    }
+}
+
+void Mesh::disable_client_state() const
+{
+    _vbo.unbind();
+    glAssert(glVertexPointer(3, GL_FLOAT, 0, 0));
+    glAssert(glDisableClientState(GL_VERTEX_ARRAY));
+
+    if (_has_normals) {
+        glAssert(glNormalPointer(GL_FLOAT, 0, 0));
+        glAssert(glDisableClientState(GL_NORMAL_ARRAY));
+    }
+    if (_has_tex_coords) {
+        glAssert(glTexCoordPointer(2, GL_FLOAT, 0, 0));
+        glAssert(glDisableClientState(GL_TEXTURE_COORD_ARRAY));
+    }
+}
+
+void Mesh::debug_draw_edges() const
+{
+    glBegin(GL_LINES);
+    for (int v = 0; v < static_cast<int>(_edge_list_per_vert.size()); ++v) {
+        for (int e : _edge_list_per_vert[v]) {
+            const Edge& edge = _edges[e];
+            glVertex3f(_vert[3 * edge.a], _vert[3 * edge.a + 1], _vert[3 * edge.a + 2]);
+            glVertex3f(_vert[3 * edge.b], _vert[3 * edge.b + 1], _vert[3 * edge.b + 2]);
+        }
+    }
+    glEnd();
+}
+
+void Mesh::set_color_bo(float r, float g, float b, float a)
+{
+    // A mesh never built has no unpacked vertices to colour.
+    if (_size_unpacked_vert_array < 0) return;
+    std::vector<float> colors(4 * static_cast<size_t>(_size_unpacked_vert_array));
+    for (int u = 0; u < _size_unpacked_vert_array; ++u) {
+        colors[4 * u] = r;
+        colors[4 * u + 1] = g;
+        colors[4 * u + 2] = b;
+        colors[4 * u + 3] = a;
+    }
+    _color_bo.set_data(4 * _size_unpacked_vert_array, colors.data(), GL_STATIC_DRAW);
+}
+
+void Mesh::set_point_color_bo(float r, float g, float b, float a)
+{
+    if (_size_unpacked_vert_array < 0) return;
+    std::vector<float> colors(4 * static_cast<size_t>(_size_unpacked_vert_array));
+    for (int u = 0; u < _size_unpacked_vert_array; ++u) {
+        colors[4 * u] = r;
+        colors[4 * u + 1] = g;
+        colors[4 * u + 2] = b;
+        colors[4 * u + 3] = a;
+    }
+    _point_color_bo.set_data(4 * _size_unpacked_vert_array, colors.data(), GL_STATIC_DRAW);
+}
+
+void Mesh::set_point_color_bo(int i, float r, float g, float b, float a)
+{
+    assert(i >= 0);
+    assert(i < _nb_vert);
+    float* colors = nullptr;
+    _point_color_bo.map_to(colors, GL_WRITE_ONLY);
+    const Packed_data& p = _packed_vert_map[i];
+    for (int k = 0; k < p.nb_ocurrence; ++k) {
+        float* c = colors + 4 * (p.idx_data_unpacked + k);
+        c[0] = r;
+        c[1] = g;
+        c[2] = b;
+        c[3] = a;
+    }
+    _point_color_bo.unmap();
+    _point_color_bo.unbind();
+}
+
+// =============================================================================
+// Material state
+
+void Mesh::Material::setup_opengl_materials()
+{
+    const float alpha = Mesh_regroup::opacity(Tf);
+    Ka[3] = alpha;
+    Kd[3] = alpha;
+    Ks[3] = alpha;
+    glAssert(glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, Ka));
+    glAssert(glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, Kd));
+    glAssert(glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, Ks));
+    // clang-format off
+    glAssert(glMaterialf( GL_FRONT_AND_BACK, GL_SHININESS, Ns));
+    // clang-format on
+    if (Mesh_regroup::is_translucent(Tf))
+        glAssert(glEnable(GL_BLEND));
+    else
+        glAssert(glDisable(GL_BLEND));
+}

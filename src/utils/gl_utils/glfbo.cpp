@@ -1,0 +1,225 @@
+#include "utils/gl_utils/glfbo.hpp"
+
+#include <iostream>
+
+GLuint GlFbo::_currently_bound = 0;
+std::map<GLuint, GlFbo*> GlFbo::_id_to_FBO;
+// Never destroyed: its restore must not run at exit, after the contexts are gone.
+GLDrawBufferSave& GlFbo::_draw_buffer_save = *new GLDrawBufferSave();
+
+GlFbo::GlFbo(bool main, Components_flags flags)
+    : _id(0), _width(-1), _height(-1), _rbo(0), _depth_is_tex(false), _stencil_is_tex(false),
+      _flags(flags), _stencil_mask(255), _color_write(true), _depth_write(true),
+      _stencil_write(true), _rbo_format(0)
+{
+    // clang-format off
+    assert((!main) || (_id_to_FBO.find( 0 ) == _id_to_FBO.end() ));
+    // clang-format on
+    if (!main) {
+        glAssert(glGenFramebuffersEXT(1, &_id));
+        if (_flags & STENCIL)
+            _rbo_format = GL_DEPTH24_STENCIL8_EXT;
+        else if (_flags & DEPTH)
+            _rbo_format = GL_DEPTH_COMPONENT24;
+    }
+    _id_to_FBO[_id] = this;
+}
+
+GlFbo::~GlFbo()
+{
+    {
+        Scoped_binder binder(_id);
+        // clang-format off
+        if (_rbo != 0) glAssert(glDeleteRenderbuffersEXT(1, &_rbo));
+        if (_id != 0) glAssert(glDeleteFramebuffersEXT (1, &_id ));
+        // clang-format on
+    }
+    // Deleting the bound frame buffer makes OpenGL fall back to 0; the record
+    // must follow, or a frame buffer that gets the recycled name would skip its bind().
+    if (_id != 0 && _currently_bound == _id) _currently_bound = 0;
+
+    auto it = _id_to_FBO.find(_id);
+    if (it != _id_to_FBO.end() && it->second == this) _id_to_FBO.erase(it);
+}
+
+void GlFbo::use_as_target()
+{
+    bind();
+    if (!(_flags & COLOR)) {
+        _draw_buffer_save.save();
+        glAssert(glDrawBuffer(0));
+    }
+    assert(check());
+    const GLboolean c = _color_write ? GL_TRUE : GL_FALSE;
+    glColorMask(c, c, c, c);
+    glDepthMask(_depth_write ? GL_TRUE : GL_FALSE);
+    glStencilMask(_stencil_write ? GLuint(_stencil_mask) : 0u);
+    // clang-format off
+    glAssert(glViewport (0, 0, _width, _height));
+    // clang-format on
+}
+
+bool GlFbo::check() const
+{
+    assert_bound();
+    const GLenum status = glCheckFramebufferStatusEXT(GL_FRAMEBUFFER_EXT);
+    if (status == GL_FRAMEBUFFER_COMPLETE_EXT) return true;
+
+    const char* name = "Unknown ERROR";
+    switch (status) {
+    case GL_FRAMEBUFFER_INCOMPLETE_ATTACHMENT_EXT:
+        name = "GL_FRAMEBUFFER_INCOMPLETE_ATTACHMENT_EXT";
+        break;
+    case GL_FRAMEBUFFER_INCOMPLETE_MISSING_ATTACHMENT_EXT:
+        name = "GL_FRAMEBUFFER_INCOMPLETE_MISSING_ATTACHMENT_EXT";
+        break;
+    case GL_FRAMEBUFFER_INCOMPLETE_DIMENSIONS_EXT:
+        name = "GL_FRAMEBUFFER_INCOMPLETE_DIMENSIONS_EXT";
+        break;
+    case GL_FRAMEBUFFER_INCOMPLETE_FORMATS_EXT:
+        name = "GL_FRAMEBUFFER_INCOMPLETE_FORMATS_EXT";
+        break;
+    case GL_FRAMEBUFFER_INCOMPLETE_DRAW_BUFFER_EXT:
+        name = "GL_FRAMEBUFFER_INCOMPLETE_DRAW_BUFFER_EXT";
+        break;
+    case GL_FRAMEBUFFER_INCOMPLETE_READ_BUFFER_EXT:
+        name = "GL_FRAMEBUFFER_INCOMPLETE_READ_BUFFER_EXT";
+        break;
+    case GL_FRAMEBUFFER_UNSUPPORTED_EXT:
+        name = "GL_FRAMEBUFFER_UNSUPPORTED_EXT";
+        break;
+    default:
+        break;
+    }
+    std::cerr << "FBO::check() : FBO " << _id << " not complete (error = " << status
+              << ") : " << name << std::endl;
+    return false;
+}
+
+void GlFbo::set_render_size(int width, int height)
+{
+    _width = width;
+    _height = height;
+    if (_id == 0) return;
+    assert_bound();
+    if (_flags & (DEPTH | STENCIL)) update_RBO();
+}
+
+// The guarded calls keep their exact text on one line each: it is what an error report shows.
+// clang-format off
+void GlFbo::update_RBO()
+{
+    if (_id == 0) return;
+    if (_rbo == 0) glAssert(glGenRenderbuffersEXT (1, &_rbo));
+    glAssert(glBindRenderbufferEXT (GL_RENDERBUFFER_EXT, _rbo));
+    glAssert(glRenderbufferStorageEXT (GL_RENDERBUFFER_EXT, _rbo_format, _width, _height));
+    glAssert(glBindRenderbufferEXT (GL_RENDERBUFFER_EXT, 0));
+    if ((_flags & DEPTH) && !_depth_is_tex)
+        glAssert(glFramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, GL_DEPTH_ATTACHMENT_EXT, GL_RENDERBUFFER_EXT, _rbo));
+    if ((_flags & STENCIL) && !_stencil_is_tex)
+        glAssert(glFramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, GL_STENCIL_ATTACHMENT_EXT, GL_RENDERBUFFER_EXT, _rbo));
+}
+
+void GlFbo::record_tex_attachment(GLenum attachment, GLuint tex)
+{
+    if (_id == 0) return;
+    _tex_to_attach[attachment] = tex;
+}
+
+void GlFbo::record_tex_detachment(GLenum attachment)
+{
+    if (_id == 0) return;
+    _tex_to_detach.push_back(attachment);
+}
+
+void GlFbo::update_attachments(bool reattach_all)
+{
+    if (_id == 0) return;
+    assert_bound();
+    const bool depth_was_tex = _depth_is_tex;
+    const bool stencil_was_tex = _stencil_is_tex;
+
+    for (auto it = _tex_to_detach.begin(); it != _tex_to_detach.end(); ++it) {
+        glAssert(glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, *it, GL_TEXTURE_2D, 0, 0));
+        _attached_tex.erase(*it);
+        if (*it == GL_DEPTH_ATTACHMENT_EXT) _depth_is_tex = false;
+        if (*it == GL_STENCIL_ATTACHMENT_EXT) _stencil_is_tex = false;
+    }
+    _tex_to_detach.clear();
+
+    // After the textures got new storage.
+    if (reattach_all) {
+        for (auto it = _attached_tex.begin(); it != _attached_tex.end(); ++it)
+            glAssert(glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, it->first, GL_TEXTURE_2D, it->second, 0));
+    }
+
+    // Map order: colour attachments before depth before stencil.
+    for (auto it_attach = _tex_to_attach.begin(); it_attach != _tex_to_attach.end(); ++it_attach) {
+        if (it_attach->first == GL_DEPTH_ATTACHMENT_EXT) {
+            if (!depth_was_tex)
+                glAssert(glFramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, GL_DEPTH_ATTACHMENT_EXT, GL_RENDERBUFFER_EXT, 0));
+            _depth_is_tex = true;
+        } else if (it_attach->first == GL_STENCIL_ATTACHMENT_EXT) {
+            if (!stencil_was_tex)
+                glAssert(glFramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, GL_STENCIL_ATTACHMENT_EXT, GL_RENDERBUFFER_EXT, 0));
+            _stencil_is_tex = true;
+        }
+        glAssert(glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, it_attach->first, GL_TEXTURE_2D, it_attach->second, 0));
+        _attached_tex[it_attach->first] = it_attach->second;
+    }
+    _tex_to_attach.clear();
+
+    // A depth or stencil texture taken away: the render buffer takes its place again.
+    if (depth_was_tex && !_depth_is_tex)
+        glAssert(glFramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, GL_DEPTH_ATTACHMENT_EXT, GL_RENDERBUFFER_EXT, _rbo));
+    if (stencil_was_tex && !_stencil_is_tex)
+        glAssert(glFramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, GL_STENCIL_ATTACHMENT_EXT, GL_RENDERBUFFER_EXT, _rbo));
+}
+// clang-format on
+
+void GlFbo::clear_buffers(int flags)
+{
+    assert_bound();
+    GLbitfield mask = 0;
+    if ((flags & COLOR) && (_flags & COLOR) && _color_write) mask |= GL_COLOR_BUFFER_BIT;
+    if ((flags & DEPTH) && (_flags & DEPTH) && _depth_write) mask |= GL_DEPTH_BUFFER_BIT;
+    if ((flags & STENCIL) && (_flags & STENCIL) && _stencil_write) mask |= GL_STENCIL_BUFFER_BIT;
+    glClear(mask);
+}
+
+void GlFbo::set_blending(GLenum funcSrc, GLenum funcDst, GLenum eq)
+{
+    assert_bound();
+    glAssert(glBlendFunc(funcSrc, funcDst));
+    glAssert(glBlendEquation(eq));
+}
+
+void GlFbo::apply_modify(int flags)
+{
+    if (flags & COLOR) {
+        const GLboolean c = _color_write ? GL_TRUE : GL_FALSE;
+        glColorMask(c, c, c, c);
+    }
+    if (flags & DEPTH) glDepthMask(_depth_write ? GL_TRUE : GL_FALSE);
+    if (flags & STENCIL) glStencilMask(_stencil_write ? GLuint(_stencil_mask) : 0u);
+}
+
+GlFbo::Scoped_binder::Scoped_binder(GLuint id) : _old_bound(GlFbo::_currently_bound), _new_bound(id)
+{
+    if (_old_bound != _new_bound) {
+        // clang-format off
+        glAssert(glBindFramebufferEXT (GL_FRAMEBUFFER_EXT, id));
+        // clang-format on
+        GlFbo::_currently_bound = id;
+    }
+}
+
+GlFbo::Scoped_binder::~Scoped_binder()
+{
+    if (_old_bound != _new_bound) {
+        // clang-format off
+        glAssert(glBindFramebufferEXT (GL_FRAMEBUFFER_EXT, _old_bound));
+        // clang-format on
+        GlFbo::_currently_bound = _old_bound;
+    }
+}

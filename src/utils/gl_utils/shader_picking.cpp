@@ -1,0 +1,49 @@
+#include "utils/gl_utils/shader_picking.hpp"
+
+#include "utils/gl_utils/shader.hpp"
+#include "utils/gl_utils/shader_prog.hpp"
+
+#include <cassert>
+
+Shader_prog* Shader_picking::g_shader = nullptr;
+bool Shader_picking::is_shaders_init = false;
+int Shader_picking::nb_inst = 0;
+
+// Placed by the fixed-function matrices the caller sets; "MVP" is declared for
+// callers that hand it over but not used.
+const char* Shader_picking::src_vert = "uniform mat4 MVP;\n"
+                                       "void main()\n"
+                                       "{\n"
+                                       "    gl_Position = ftransform();\n"
+                                       "}\n";
+
+// Writes (object index + 1, primitive index + 1): 0 stays the cleared background.
+// The output is unsigned like the RG32UI texture it lands in.
+const char* Shader_picking::src_frag = "#version 410\n"
+                                       "#extension GL_EXT_gpu_shader4 : enable\n"
+                                       "uniform int g_object_idx;\n"
+                                       "out uvec3 FragColor;\n"
+                                       "void main()\n"
+                                       "{\n"
+                                       "    FragColor = uvec3(uint(g_object_idx + 1),\n"
+                                       "                      uint(gl_PrimitiveID + 1), 0u);\n"
+                                       "}\n";
+
+void Shader_picking::init_shaders()
+{
+    delete_shaders();
+    Shader vs(GL_VERTEX_SHADER);
+    Shader fs(GL_FRAGMENT_SHADER);
+    if (vs.load_source(src_vert) == 0) assert(false);
+    if (fs.load_source(src_frag) == 0) assert(false);
+    g_shader = new Shader_prog(vs, fs);
+    g_shader->link();
+    is_shaders_init = true;
+}
+
+void Shader_picking::delete_shaders()
+{
+    delete g_shader;
+    g_shader = nullptr;
+    is_shaders_init = false;
+}
