@@ -244,7 +244,7 @@ public:
     {
         ConsoleReporter::Finalize();
         std::printf("\n%-6s %-24s %12s %10s %12s\n", "file", "reader", "time (ms)", "MB/s",
-                    "vs quorval");
+                    "time/quorval");
         print("OBJ", "quorval import", "obj_quorval", "obj_quorval");
         print("OBJ", "tinyobjloader", "obj_tinyobjloader", "obj_quorval");
         print("OBJ", "assimp", "obj_assimp", "obj_quorval");
