@@ -43,7 +43,7 @@ void main()
 
     vec4 light_pos = gl_LightSource[0].position;
     vec3 l = light_pos.w == 0.0 ? normalize(light_pos.xyz) : normalize(light_pos.xyz - g_pos);
-    vec3 v = normalize(-g_pos);
+    vec3 v = length(g_pos) > 0.0 ? normalize(-g_pos) : vec3(0.0, 0.0, 1.0);
     float ndl = max(dot(n, l), 0.0);
 
     vec3 color = gl_FrontMaterial.emission.rgb;

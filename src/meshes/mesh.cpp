@@ -515,9 +515,13 @@ void Mesh::draw_using_buffer_object(const GlBuffer_obj& vbo, const GlBuffer_obj&
     glAssert(glDrawElements(GL_TRIANGLES, _nb_tri * 3, GL_UNSIGNED_INT, 0));
     _index_bo_tri.unbind();
 
-    _index_bo_quad.bind();
-    glAssert(glDrawElements(GL_QUADS, 4 * _nb_quad, GL_UNSIGNED_INT, 0));
-    _index_bo_quad.unbind();
+    // Only when there are quads: a program whose geometry stage takes
+    // triangles (the phong variants) refuses a GL_QUADS draw even of 0 indices.
+    if (_nb_quad > 0) {
+        _index_bo_quad.bind();
+        glAssert(glDrawElements(GL_QUADS, 4 * _nb_quad, GL_UNSIGNED_INT, 0));
+        _index_bo_quad.unbind();
+    }
 
     color_bo.unbind();
 

@@ -160,6 +160,41 @@ public:
     bool has_normals() const { return _has_normals; }
 
     // -------------------------------------------------------------------------
+    // Files, arrays and processing utilities (mesh_off.cpp, mesh_processing.cpp)
+
+    /// Reads an OFF file: quads stay quads, larger faces are cut into triangles. A file that
+    /// is not OFF or is malformed gives the empty mesh; one that can't be opened ends the
+    /// process with status 1.
+    explicit Mesh(const char* file_path);
+    /// A triangle mesh from 3 indices per triangle and 3 floats per vertex (at least one).
+    Mesh(const std::vector<int>& tri, const std::vector<float>& vert);
+    /// Writes the mesh as OFF with the centring of center_and_resize undone; reversed face
+    /// order when invert_index. Ends the process with status 1 when the file can't be created.
+    void export_off(const char* file_path, bool invert_index) const;
+    /// Overwrites the record's vertices, normals, texture coordinates, triangles, materials and
+    /// groups from this built mesh (positions as stored, centred or not).
+    void save(Loader::Abs_mesh& mesh) const;
+
+    /// Umbrella smoothing: blends each vertex towards its neighbours' mean by 'factor', for
+    /// vertices off the border with more than nb_min_neighbours neighbour counts.
+    void smoothen_mesh(float factor, int nb_iter, int nb_min_neighbours);
+    /// Diffuses one value per packed vertex over the mesh; values equal to locked_value stay.
+    void diffuse_along_mesh(float* vertices_attributes, float locked_value, int nb_iter) const;
+    void diffuse_along_mesh(float* vertices_attributes, int nb_iter) const;
+    /// A deterministic wave-shaped displacement along each position vector.
+    void add_noise(int fq, float amp);
+    /// Centres the bounding box on the origin and scales its longest side to max_size; the
+    /// transformation is kept in _offset and _scale (identity when there is no box to fit).
+    void center_and_resize(float max_size);
+    /// Normal of occurrence n of packed vertex i.
+    Vec3_cu get_normal(int i, int n) const;
+    /// Sum (not normalised) of the normals of every occurrence of packed vertex i.
+    Vec3_cu get_mean_normal(int i) const;
+    Tex_coords get_tex_coords(int i, int n) const;
+    /// The packed positions, as stored.
+    void get_vertices(std::vector<Vec3_cu>& vert) const;
+
+    // -------------------------------------------------------------------------
     // Data (the drawer and the file writers read it directly)
 
     bool _is_initialized;

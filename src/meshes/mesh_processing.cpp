@@ -1,5 +1,7 @@
 #include "meshes/mesh_processing.hpp"
 
+#include "meshes/mesh.hpp"
+
 #include <cassert>
 #include <cmath>
 #include <limits>
@@ -112,3 +114,93 @@ bool center_and_resize(float* vert, int nb_vert, float size, Vec3_cu& offset, fl
 }
 
 } // namespace Mesh_processing
+
+// -----------------------------------------------------------------------------
+// Mesh operations on top of the array functions above
+
+namespace {
+
+Mesh_processing::Faces faces_of(const Mesh& m)
+{
+    return Mesh_processing::Faces{m._tri, m._tri ? m._nb_tri : 0, m._quad, m._quad ? m._nb_quad : 0,
+                                  m._vert ? m._nb_vert : 0};
+}
+
+} // namespace
+
+void Mesh::smoothen_mesh(float factor, int nb_iter, int nb_min_neighbours)
+{
+    if (nb_iter == 0) return;
+    Mesh_processing::smoothen(faces_of(*this), _vert, _is_side, factor, nb_iter, nb_min_neighbours);
+    update_unpacked_vert();
+}
+
+void Mesh::diffuse_along_mesh(float* vertices_attributes, float locked_value, int nb_iter) const
+{
+    Mesh_processing::diffuse(faces_of(*this), vertices_attributes, &locked_value, nb_iter);
+}
+
+void Mesh::diffuse_along_mesh(float* vertices_attributes, int nb_iter) const
+{
+    Mesh_processing::diffuse(faces_of(*this), vertices_attributes, nullptr, nb_iter);
+}
+
+void Mesh::add_noise(int fq, float amp)
+{
+    if (!_vert || _nb_vert <= 0) return;
+    Mesh_processing::add_noise(_vert, _nb_vert, fq, amp);
+    update_unpacked_vert();
+}
+
+void Mesh::center_and_resize(float max_size)
+{
+    // Without vertices, or with all of them at one point, there is no box to fit: the
+    // positions stay and the stored transformation is the identity.
+    const bool moved =
+        Mesh_processing::center_and_resize(_vert, _vert ? _nb_vert : 0, max_size, _offset, _scale);
+    if (moved) update_unpacked_vert();
+}
+
+Vec3_cu Mesh::get_normal(int i, int n) const
+{
+    assert(_has_normals);
+    assert(i >= 0 && i < _nb_vert);
+    const Packed_data& d = _packed_vert_map[i];
+    if (d.nb_ocurrence == 0) return Vec3_cu(0.f, 0.f, 0.f);
+    assert(n >= 0);
+    assert(n < d.nb_ocurrence);
+    const float* p = _normals + 3 * (d.idx_data_unpacked + n);
+    return Vec3_cu(p[0], p[1], p[2]);
+}
+
+Vec3_cu Mesh::get_mean_normal(int i) const
+{
+    assert(_has_normals);
+    assert(i >= 0 && i < _nb_vert);
+    const Packed_data& d = _packed_vert_map[i];
+    Vec3_cu sum(0.f, 0.f, 0.f);
+    for (int n = 0; n < d.nb_ocurrence; ++n) {
+        const float* p = _normals + 3 * (d.idx_data_unpacked + n);
+        sum += Vec3_cu(p[0], p[1], p[2]);
+    }
+    return sum;
+}
+
+Mesh::Tex_coords Mesh::get_tex_coords(int i, int n) const
+{
+    assert(_has_tex_coords);
+    assert(i >= 0 && i < _nb_vert);
+    assert(n >= 0);
+    assert(n < _packed_vert_map[i].nb_ocurrence);
+    const float* t = _tex_coords + 2 * (_packed_vert_map[i].idx_data_unpacked + n);
+    return Tex_coords{t[0], t[1]};
+}
+
+void Mesh::get_vertices(std::vector<Vec3_cu>& vert) const
+{
+    vert.clear();
+    const int nb = _vert ? _nb_vert : 0;
+    vert.reserve(size_t(nb));
+    for (int i = 0; i < nb; ++i)
+        vert.push_back(Vec3_cu(_vert[3 * i], _vert[3 * i + 1], _vert[3 * i + 2]));
+}

@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <cmath>
 #include <iostream>
 
 namespace Loader {
@@ -40,8 +41,13 @@ GlTex2D* load(const std::string& file_path)
         std::cerr << "WARNING: texture " << file_path << " (" << image.width() << "x"
                   << image.height() << ") exceeds the limit of " << max_size
                   << " pixels and is scaled down\n";
-        image = image.scaled(std::min(image.width(), (int)max_size),
-                             std::min(image.height(), (int)max_size), Qt::KeepAspectRatio,
+        const double scale =
+            std::min(double(max_size) / image.width(), double(max_size) / image.height());
+        // At least one pixel each way (a thin strip would otherwise round to 0).
+        auto fit = [&](int n) {
+            return std::max(1, std::min((int)max_size, (int)std::lround(n * scale)));
+        };
+        image = image.scaled(fit(image.width()), fit(image.height()), Qt::IgnoreAspectRatio,
                              Qt::SmoothTransformation);
     }
 

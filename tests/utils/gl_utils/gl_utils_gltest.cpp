@@ -7,6 +7,13 @@
 
 #include <vector>
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#include <sanitizer/lsan_interface.h>
+#define QV_HAS_LSAN 1
+#endif
+#endif
+
 namespace {
 
 void identity_matrices()
@@ -21,6 +28,10 @@ void identity_matrices()
 int feedback_segments(const BBox_cu& bb)
 {
     std::vector<GLfloat> buf(4096);
+#ifdef QV_HAS_LSAN
+    // Mesa allocates its feedback stage on first use and never frees it: not ours.
+    __lsan::ScopedDisabler driver_allocations;
+#endif
     glFeedbackBuffer((GLsizei)buf.size(), GL_3D, buf.data());
     glRenderMode(GL_FEEDBACK);
     Gl_utils::draw(bb);
