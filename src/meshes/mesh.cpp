@@ -158,6 +158,13 @@ bool Mesh::load(const Loader::Abs_mesh& mesh)
 
     _is_initialized = false;
     free_mesh_data();
+    // Flags describing the previous content must not survive a new load: a
+    // reloaded mesh would otherwise claim materials it no longer has, or a
+    // border it no longer has.
+    _has_materials = false;
+    _has_bumpmap = false;
+    _is_closed = true;
+    _is_manifold = true;
 
     _nb_quad = 0;
     _nb_vert = static_cast<int>(mesh._vertices.size());

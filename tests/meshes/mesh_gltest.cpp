@@ -276,7 +276,11 @@ TEST(Mesh, loading_twice_replaces_everything)
 
     Mesh mesh;
     ASSERT_TRUE(load_quietly(mesh, abs));
+    EXPECT_FALSE(mesh._is_closed);
     ASSERT_TRUE(load_quietly(mesh, cube(true))); // textures and arrays of the first released
+    EXPECT_FALSE(mesh._has_materials);
+    EXPECT_FALSE(mesh._has_bumpmap);
+    EXPECT_TRUE(mesh._is_closed);
     EXPECT_EQ(mesh._size_unpacked_vert_array, 24);
     EXPECT_EQ(mesh._nb_tri, 12);
     EXPECT_TRUE(mesh._materials.empty());
