@@ -5,14 +5,6 @@
 
 #include <gtest/gtest.h>
 
-// Mesa's selection mode keeps a buffer past the context's end. The test
-// environment's suppression list names the driver already; this keeps the
-// same suppression when the list doesn't reach the test process.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:swrast_dri\n";
-}
-
 namespace {
 
 const GLfloat g_identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
