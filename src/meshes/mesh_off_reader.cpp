@@ -45,7 +45,8 @@ EStatus::Status_t read(const char* path, Off_data& out)
     long long nb_vert = 0, nb_face = 0, nb_edge = 0;
     if (!(file >> nb_vert >> nb_face >> nb_edge)) return malformed(path, "unreadable counts");
     if (nb_vert <= 0 || nb_face < 0) return malformed(path, "no vertex or a negative count");
-    if (3 * nb_vert + nb_face > max_numbers) return malformed(path, "counts beyond the file");
+    if (nb_vert > max_numbers || nb_face > max_numbers || 3 * nb_vert + nb_face > max_numbers)
+        return malformed(path, "counts beyond the file");
 
     Off_data d;
     d.nb_vert = int(nb_vert);

@@ -166,8 +166,8 @@ bool Obj_file::export_file(const std::string& path)
     std::string mtl_name;
     if (!m.materials.empty()) {
         const std::string mtl_path = mtl_path_of(path);
-        save_mtl(mtl_path.c_str());
-        mtl_name = file_name_of(mtl_path);
+        // Name the library only when it was written: a dangling "mtllib" warns on reading.
+        if (save_mtl(mtl_path.c_str())) mtl_name = file_name_of(mtl_path);
     }
     std::ofstream out(path, std::ios::trunc);
     if (!out.is_open()) return false;

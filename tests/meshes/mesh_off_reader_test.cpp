@@ -110,6 +110,8 @@ TEST_F(Mesh_off_reader_test, malformed_files_are_refused)
         "OFF\n0 0 0\n",                         // no vertex: nothing to build
         "OFF\n3000000000 1 0\n" + tri,          // beyond the file
         "OFF\n3 2000000 0\n" + tri,             // beyond the file
+        "OFF\n9223372036854775807 1 0\n" + tri, // largest count: no overflow on the way
+        "OFF\n3 9223372036854775807 0\n" + tri,
         "OFF\n3 1 0\n0 0 0 1 0\n",              // truncated vertices
         "OFF\n3 1 0\n0 0 0 1 0 0 0 nan 0\n",    // unreadable vertex
         "OFF\n3 2 0\n" + tri + "3 0 1 2\n",     // truncated faces

@@ -258,6 +258,16 @@ TEST_F(Obj_writer_test, materials_go_to_an_mtl_beside_named_by_mtllib)
     EXPECT_EQ(slurp(_dir + "/v1.2/model").substr(0, 22), "mtllib model.mtl\ng def");
 }
 
+TEST_F(Obj_writer_test, library_that_cannot_be_written_is_not_named)
+{
+    In::Material mat;
+    mat.name = "m0";
+    m().materials = {mat};
+    ASSERT_EQ(mkdir((_dir + "/busy.mtl").c_str(), 0755), 0); // a folder where the MTL goes
+    ASSERT_TRUE(_obj.export_file(_dir + "/busy.obj"));
+    EXPECT_EQ(slurp(_dir + "/busy.obj"), "g default\n");
+}
+
 TEST_F(Obj_writer_test, faces_outside_groups_and_ranges_are_kept)
 {
     In::Material mat;
