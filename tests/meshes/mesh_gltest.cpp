@@ -264,6 +264,21 @@ TEST(Mesh, texture_maps_load_from_the_mesh_directory)
     EXPECT_NE(err.find(abs._mesh_path + "missing.png does not exists"), std::string::npos);
 }
 
+TEST(Mesh, map_name_is_used_as_given_without_a_mesh_directory)
+{
+    QTemporaryDir dir;
+    QImage img(2, 2, QImage::Format_ARGB32);
+    img.fill(QColor(0, 0, 255));
+    const std::string name = dir.path().toStdString() + "/kd.png";
+    ASSERT_TRUE(img.save(QString::fromStdString(name)));
+    Loader::Abs_mesh abs = two_material_square(1.f, 1.f);
+    abs._materials[0].map_Kd = name;
+    Mesh mesh;
+    ASSERT_TRUE(load_quietly(mesh, abs));
+    EXPECT_NE(mesh._materials[0].map_Kd, nullptr);
+    EXPECT_EQ(mesh._materials[0].file_path_Kd, name);
+}
+
 TEST(Mesh, loading_twice_replaces_everything)
 {
     QTemporaryDir dir;
