@@ -83,6 +83,39 @@ TEST_F(Click_fixture, click_on_a_plane_adds_a_sample_under_the_cursor)
     EXPECT_NEAR(obj.f(s._pos.to_vec3()), 0.f, 1e-3f);
 }
 
+TEST_F(Click_fixture, click_on_a_drawn_tilted_quad)
+{
+    // A quad through (0, 0, 0.3) with a tilted normal, drawn with the camera's own matrices.
+    const Vec3_cu n = Vec3_cu(0.4f, 0.2f, 1.f).normalized();
+    const Vec3_cu u = n.cross(Vec3_cu(0, 1, 0)).normalized() * 3.f;
+    const Vec3_cu v = n.cross(u).normalized() * 3.f;
+    const Point_cu o(0, 0, 0.3f);
+    glViewport(0, 0, width, height);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    cam.gl_mult_projection();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    cam.lookat();
+    glEnable(GL_DEPTH_TEST);
+    glClear(GL_DEPTH_BUFFER_BIT | GL_COLOR_BUFFER_BIT);
+    glBegin(GL_QUADS);
+    for (const Point_cu& c : {o - u - v, o + u - v, o + u + v, o - u + v})
+        glVertex3f(c.x, c.y, c.z);
+    glEnd();
+    glDisable(GL_DEPTH_TEST);
+
+    const int x = 28, y = 36;
+    ASSERT_TRUE(press_n_and_click(x, y));
+    const Obj_HRBF::Sample& s = obj._samples.back();
+    // On the quad, on the ray through the pixel's centre, with the quad's normal.
+    EXPECT_NEAR((s._pos - o).dot(n), 0.f, 2e-3f);
+    const Ray_cu ray = cam.cast_ray(x, y);
+    const Vec3_cu to_s = s._pos - ray._pos;
+    EXPECT_NEAR(to_s.cross(ray._dir).norm() / to_s.norm(), 0.f, 0.02f);
+    EXPECT_NEAR((s._normal - n).norm(), 0.f, 1e-2f);
+}
+
 TEST_F(Click_fixture, click_on_background_goes_to_box_centre)
 {
     fill_depth(width, -1, 1.f);
