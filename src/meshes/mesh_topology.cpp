@@ -31,7 +31,13 @@ int compute_piv(int nb_vert, const int* tri, int nb_tri, const int* quad, int nb
 void compute_face_lists(int nb_list, const int* faces, int nb_face, int corners,
                         std::vector<std::vector<int>>& lists)
 {
+    // Exact sizes first: one allocation per list instead of repeated growth.
+    std::vector<int> count(nb_list, 0);
+    for (int c = 0; c < corners * nb_face; ++c)
+        if (faces[c] >= 0 && faces[c] < nb_list) ++count[faces[c]];
     lists.assign(nb_list, std::vector<int>());
+    for (int v = 0; v < nb_list; ++v)
+        lists[v].reserve(count[v]);
     for (int f = 0; f < nb_face; ++f) {
         for (int k = 0; k < corners; ++k) {
             const int v = faces[corners * f + k];

@@ -2,7 +2,11 @@
 
 #include "parsers/abs_mesh.hpp"
 #include "parsers/import_check.hpp"
+#include "meshes/obj_mesh.hpp"
+#include "meshes/obj_mesh.hpp"
 #include "scene_tree/obj.hpp"
+#include "scene_tree/scene_tree.hpp"
+#include "scene_tree/scene_tree.hpp"
 
 namespace Loader {
 
@@ -30,10 +34,16 @@ void Base_loader::update_paths(const std::string& path)
 int Base_loader::add_mesh_object(Scene_tree& tree, int kinds, Abs_mesh& mesh)
 {
     if (kinds != 0 && !(kinds & EObj::MESH)) return EObj::DUMMY;
+    // An unreadable or empty file, or one whose faces are all unusable, gives no
+    // object: the caller then reports a file without a mesh.
     if (!check_import(mesh)) return 0;
-    // Mesh objects come with the mesh build; until then nothing is created.
-    (void)tree;
-    return 0;
+    Obj_mesh* obj = new Obj_mesh();
+    if (!obj->load(mesh)) {
+        delete obj;
+        return 0;
+    }
+    tree.register_obj(obj);
+    return EObj::MESH;
 }
 
 } // namespace Loader

@@ -25,28 +25,24 @@ int resolve(int k, int count)
 }
 
 /// One corner token in the forms v, v//n, v/t/ and v/t/n (also v/t), read as
-/// sscanf reads them with "%d", "%d//%d", "%d/%d/" and "%d/%d/%d": reading stops
-/// at the first mismatch and the numbers not read stay 0.
-void parse_corner(const char* b, const char* e, int& v, int& t, int& n)
+/// sscanf reads them with "%d", "%d//%d", "%d/%d/" and "%d/%d/%d" (the form
+/// chosen by the token's first and last '/'): reading stops at the first
+/// mismatch and the numbers not read stay 0.
+inline void parse_corner(const char* b, const char* e, int& v, int& t, int& n)
 {
     v = t = n = 0;
     const char* p = b;
-    const char* slash = static_cast<const char*>(std::memchr(b, '/', std::size_t(e - b)));
-    if (!parse_int(p, e, v) || !slash) return;
-    if (slash + 1 < e && slash[1] == '/') {
-        if (e - p >= 2 && p[0] == '/' && p[1] == '/') {
-            p += 2;
-            parse_int(p, e, n);
-        }
-        return;
-    }
-    if (p >= e || *p != '/') return;
+    // Every form continues with '/' after the vertex, so anything else ends the
+    // corner; a '/' here is the token's first.
+    if (!parse_int(p, e, v) || p >= e || *p != '/') return;
     ++p;
-    if (e[-1] == '/') {
-        parse_int(p, e, t);
+    if (p < e && *p == '/') {
+        ++p;
+        parse_int(p, e, n);
         return;
     }
-    if (parse_int(p, e, t) && p < e && *p == '/') {
+    if (!parse_int(p, e, t) || e[-1] == '/') return;
+    if (p < e && *p == '/') {
         ++p;
         parse_int(p, e, n);
     }
@@ -90,6 +86,32 @@ bool is_free_form(std::string_view word)
 }
 
 } // namespace
+
+void Obj_file::reserve_lists(const std::string& text)
+{
+    // Counting the lines by their first letters is far cheaper than growing the
+    // lists of a large file step by step.
+    std::size_t nb_v = 0, nb_vt = 0, nb_vn = 0, nb_f = 0;
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    while (p < end) {
+        if (*p == 'v' && p + 1 < end) {
+            char c = p[1];
+            nb_v += c == ' ' || c == '\t';
+            nb_vt += c == 't';
+            nb_vn += c == 'n';
+        } else if (*p == 'f') {
+            ++nb_f;
+        }
+        const void* nl = std::memchr(p, '\n', std::size_t(end - p));
+        if (!nl) break;
+        p = static_cast<const char*>(nl) + 1;
+    }
+    _mesh->vertices.reserve(nb_v);
+    _mesh->tex_coords.reserve(nb_vt);
+    _mesh->normals.reserve(nb_vn);
+    _mesh->faces.reserve(nb_f);
+}
 
 Obj_file::Obj_file()
 {
@@ -165,6 +187,7 @@ bool Obj_file::import_file(const std::string& path)
 
     Wavefront_mesh& m = *_mesh;
     Wavefront_data& d = *_data;
+    reserve_lists(text);
     Text_cursor in(text);
     int statement = 0;
     while (true) {
@@ -257,32 +280,26 @@ void Obj_file::read_face(Text_cursor& in)
     const int nb_v = int(m.vertices.size());
     const int nb_t = int(m.tex_coords.size());
     const int nb_n = int(m.normals.size());
-    std::vector<int>& c = _corner_scratch;
-    c.clear();
+    // The fan (c0, c(i-1), c(i)) is emitted as the corners come.
+    In::Face f;
+    int nb_corners = 0;
     const char* p = in.pos();
     const char* tok = nullptr;
     while (next_token(p, in.end(), false, tok)) {
         int v, t, n;
         parse_corner(tok, p, v, t, n);
-        c.push_back(resolve(v, nb_v));
-        c.push_back(resolve(n, nb_n));
-        c.push_back(resolve(t, nb_t));
+        const int slot = nb_corners < 2 ? nb_corners : 2;
+        f.v[slot] = resolve(v, nb_v);
+        f.n[slot] = resolve(n, nb_n);
+        f.t[slot] = resolve(t, nb_t);
+        if (++nb_corners >= 3) {
+            m.faces.push_back(f);
+            f.v[1] = f.v[2];
+            f.n[1] = f.n[2];
+            f.t[1] = f.t[2];
+        }
     }
     in.set_pos(p);
-
-    // Fan from the first corner: (c0, c(i-1), c(i)).
-    const std::size_t k = c.size() / 3;
-    for (std::size_t i = 2; i < k; ++i) {
-        In::Face f;
-        const std::size_t corners[3] = {0, i - 1, i};
-        for (int j = 0; j < 3; ++j) {
-            const int* cc = &c[3 * corners[j]];
-            f.v[j] = cc[0];
-            f.n[j] = cc[1];
-            f.t[j] = cc[2];
-        }
-        m.faces.push_back(f);
-    }
 }
 
 void Obj_file::close_material_range()

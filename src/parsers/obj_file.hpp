@@ -80,12 +80,12 @@ private:
     void read_points(Text_cursor& in);
     void read_line(Text_cursor& in);
 
+    /// Reserves the lists for the statements of 'text' (a whole file).
+    void reserve_lists(const std::string& text);
     /// Closes the current material range of the last group at the current face.
     void close_material_range();
     /// The warning for a statement that could not be read.
     void warn_field(int statement, std::string_view keyword, std::string_view rest) const;
-
-    std::vector<int> _corner_scratch; ///< corners of the face being read, 3 ints each
 };
 
 } // namespace Loader

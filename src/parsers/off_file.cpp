@@ -119,19 +119,18 @@ bool Off_file::import_file(const std::string& path)
     }
 
     const std::size_t nb_tris = _mesh._raw_tris.size() + 2 * _mesh._raw_quads.size();
-    _mesh._triangles.resize(nb_tris);
-    std::size_t t = 0;
-    for (const Tri_face& tri : _mesh._raw_tris)
-        _mesh._triangles[t++] = tri;
+    _mesh._triangles.reserve(nb_tris);
+    _mesh._triangles.assign(_mesh._raw_tris.begin(), _mesh._raw_tris.end());
     for (const Quad_face& q : _mesh._raw_quads) {
         const int corners[2][3] = {{0, 1, 2}, {0, 2, 3}};
         for (const auto& c : corners) {
-            Tri_face& tri = _mesh._triangles[t++];
+            Tri_face tri;
             for (int k = 0; k < 3; ++k) {
                 tri.v[k] = q.v[c[k]];
                 tri.n[k] = q.n[c[k]];
                 tri.t[k] = q.t[c[k]];
             }
+            _mesh._triangles.push_back(tri);
         }
     }
 

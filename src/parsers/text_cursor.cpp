@@ -8,6 +8,8 @@
 #include <limits>
 #include <system_error>
 
+#include <sys/stat.h>
+
 namespace Loader {
 
 bool read_whole_file(const std::string& path, std::string& out)
@@ -15,29 +17,30 @@ bool read_whole_file(const std::string& path, std::string& out)
     out.clear();
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) return false;
-    // Read in chunks rather than trusting a size query: pipes and special files
-    // report none, and a directory opens but can't be read.
+    // One read into a buffer of the file's size when it has one; pipes and
+    // special files report none and are read in chunks.
+    struct stat st;
+    std::size_t expected = 0;
+    if (fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+        expected = std::size_t(st.st_size);
+    std::size_t size = 0;
     bool ok = true;
-    char chunk[1 << 16];
+    out.resize(expected ? expected + 1 : std::size_t(1) << 16);
     while (true) {
-        std::size_t n = std::fread(chunk, 1, sizeof(chunk), f);
-        out.append(chunk, n);
-        if (n < sizeof(chunk)) {
-            ok = !std::ferror(f);
+        std::size_t n = std::fread(&out[size], 1, out.size() - size, f);
+        size += n;
+        if (size < out.size()) {
+            ok = !std::ferror(f); // a directory opens but can't be read
             break;
         }
+        out.resize(out.size() * 2);
     }
     std::fclose(f);
-    if (!ok) out.clear();
+    out.resize(ok ? size : 0);
     return ok;
 }
 
-static bool is_digit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
-bool parse_float(const char*& p, const char* end, float& out)
+bool parse_float_slow(const char*& p, const char* end, float& out)
 {
     const char* num = p;
     if (num < end && *num == '+') ++num; // from_chars takes no plus sign, formatted input does
@@ -60,28 +63,6 @@ bool parse_float(const char*& p, const char* end, float& out)
     if (!std::isfinite(d) || std::fabs(d) > double(FLT_MAX)) return false;
     out = float(d);
     p = res.ptr;
-    return true;
-}
-
-bool parse_int(const char*& p, const char* end, int& out)
-{
-    const char* q = p;
-    bool neg = false;
-    if (q < end && (*q == '+' || *q == '-')) {
-        neg = *q == '-';
-        ++q;
-    }
-    if (q >= end || !is_digit(*q)) return false;
-    long long v = 0;
-    const long long limit = neg ? -(long long)std::numeric_limits<int>::min()
-                                : (long long)std::numeric_limits<int>::max();
-    while (q < end && is_digit(*q)) {
-        v = v * 10 + (*q - '0');
-        if (v > limit) return false;
-        ++q;
-    }
-    out = int(neg ? -v : v);
-    p = q;
     return true;
 }
 
@@ -112,30 +93,6 @@ std::string_view Text_cursor::rest_of_line()
     if (_pos < _end) ++_pos; // the line end
     if (e > b && e[-1] == '\r') --e;
     return std::string_view(b, std::size_t(e - b));
-}
-
-bool Text_cursor::float_on_line(float& out)
-{
-    skip_blanks();
-    return parse_float(_pos, _end, out);
-}
-
-bool Text_cursor::int_on_line(int& out)
-{
-    skip_blanks();
-    return parse_int(_pos, _end, out);
-}
-
-bool Text_cursor::next_float(float& out)
-{
-    skip_spaces();
-    return parse_float(_pos, _end, out);
-}
-
-bool Text_cursor::next_int(int& out)
-{
-    skip_spaces();
-    return parse_int(_pos, _end, out);
 }
 
 } // namespace Loader

@@ -69,11 +69,11 @@ public:
 
     /// Number on the current line (leading blanks skipped). On failure the cursor
     /// is left where the number should have started.
-    bool float_on_line(float& out);
-    bool int_on_line(int& out);
+    inline bool float_on_line(float& out);
+    inline bool int_on_line(int& out);
     /// Number after any white space, line ends included.
-    bool next_float(float& out);
-    bool next_int(int& out);
+    inline bool next_float(float& out);
+    inline bool next_int(int& out);
 
 private:
     const char* _pos;
@@ -83,10 +83,101 @@ private:
 /// Parses a float at [p, end) as formatted stream input does: optional sign,
 /// decimal digits with optional fraction and exponent. Text that is not a
 /// number (nan, inf, a letter) and values beyond the float range fail. On success
-/// `p` moves past the number.
-bool parse_float(const char*& p, const char* end, float& out);
+/// `p` moves past the number. The result is the correctly rounded float.
+inline bool parse_float(const char*& p, const char* end, float& out);
 /// Parses an int (optional sign, decimal digits); overflow fails. On success `p`
 /// moves past the number.
-bool parse_int(const char*& p, const char* end, int& out);
+inline bool parse_int(const char*& p, const char* end, int& out);
+
+/// The general case of parse_float (any length, exponent or range).
+bool parse_float_slow(const char*& p, const char* end, float& out);
+
+inline bool is_digit(char c)
+{
+    return unsigned(c - '0') < 10u;
+}
+
+inline bool parse_int(const char*& p, const char* end, int& out)
+{
+    const char* q = p;
+    bool neg = false;
+    if (q < end && (*q == '+' || *q == '-')) {
+        neg = *q == '-';
+        ++q;
+    }
+    if (q >= end || !is_digit(*q)) return false;
+    while (q < end && *q == '0') // leading zeros don't count towards overflow
+        ++q;
+    const char* digits = q;
+    unsigned long long v = 0;
+    while (q < end && is_digit(*q) && q - digits < 11)
+        v = v * 10 + unsigned(*q++ - '0');
+    if ((q < end && is_digit(*q)) || v > (neg ? 2147483648ull : 2147483647ull)) return false;
+    out = neg ? int(-(long long)v) : int(v);
+    p = q;
+    return true;
+}
+
+inline bool parse_float(const char*& p, const char* end, float& out)
+{
+    // Fast path: at most 7 significant digits, at most 10 after the point and no
+    // exponent. The digits and the power of ten are then exact floats and one
+    // division rounds correctly.
+    const char* q = p;
+    bool neg = false;
+    if (q < end && (*q == '+' || *q == '-')) {
+        neg = *q == '-';
+        ++q;
+    }
+    unsigned m = 0;
+    int nb_digits = 0, nb_significant = 0, nb_frac = 0;
+    while (q < end && is_digit(*q) && nb_significant < 8) {
+        m = m * 10 + unsigned(*q++ - '0');
+        ++nb_digits;
+        nb_significant += m != 0;
+    }
+    if (q < end && *q == '.') {
+        ++q;
+        while (q < end && is_digit(*q) && nb_significant < 8 && nb_frac < 11) {
+            m = m * 10 + unsigned(*q++ - '0');
+            ++nb_digits;
+            nb_significant += m != 0;
+            ++nb_frac;
+        }
+    }
+    if (nb_digits == 0 || nb_significant > 7 || nb_frac > 10 ||
+        (q < end && (is_digit(*q) || *q == 'e' || *q == 'E' || *q == '.')))
+        return parse_float_slow(p, end, out);
+    static const float pow10[11] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
+                                    1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+    float v = float(m) / pow10[nb_frac];
+    out = neg ? -v : v;
+    p = q;
+    return true;
+}
+
+inline bool Text_cursor::float_on_line(float& out)
+{
+    skip_blanks();
+    return parse_float(_pos, _end, out);
+}
+
+inline bool Text_cursor::int_on_line(int& out)
+{
+    skip_blanks();
+    return parse_int(_pos, _end, out);
+}
+
+inline bool Text_cursor::next_float(float& out)
+{
+    skip_spaces();
+    return parse_float(_pos, _end, out);
+}
+
+inline bool Text_cursor::next_int(int& out)
+{
+    skip_spaces();
+    return parse_int(_pos, _end, out);
+}
 
 } // namespace Loader

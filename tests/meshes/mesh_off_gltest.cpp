@@ -306,5 +306,6 @@ TEST_F(Mesh_off_test, face_naming_a_vertex_twice_still_builds)
 {
     std::unique_ptr<Mesh> m = build("OFF\n3 2 0\n0 0 0 1 0 0 0 1 0\n3 0 0 1\n4 0 1 1 2\n");
     EXPECT_TRUE(m->_is_initialized);
-    for (int i = 0; i < 9; ++i) EXPECT_TRUE(std::isfinite(m->_normals[i]));
+    for (int i = 0; i < 9; ++i)
+        EXPECT_TRUE(std::isfinite(m->_normals[i]));
 }

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cmath>
+#include <random>
+
 namespace {
 
 struct Float_case
@@ -98,6 +102,33 @@ TEST(Text_cursor, read_whole_file)
     EXPECT_TRUE(out.empty());
     // A directory opens but can't be read.
     EXPECT_FALSE(Loader::read_whole_file("/tmp", out));
+}
+
+} // namespace
+
+namespace {
+
+// The short-decimal shortcut must give the correctly rounded float, as from_chars does.
+TEST(Text_cursor, parse_float_matches_from_chars)
+{
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<int> digit(0, 9), len(1, 12), point(0, 13), sign(0, 2);
+    for (int i = 0; i < 200000; ++i) {
+        std::string s = sign(rng) == 0 ? "-" : "";
+        int n = len(rng), dot = point(rng);
+        for (int k = 0; k < n; ++k) {
+            if (k == dot) s += '.';
+            s += char('0' + digit(rng));
+        }
+        float expected = 0.f;
+        std::from_chars(s.data(), s.data() + s.size(), expected);
+        const char* p = s.data();
+        float got = -1.f;
+        ASSERT_TRUE(Loader::parse_float(p, s.data() + s.size(), got)) << s;
+        ASSERT_EQ(p, s.data() + s.size()) << s;
+        ASSERT_EQ(got, expected) << s;
+        ASSERT_EQ(std::signbit(got), std::signbit(expected)) << s;
+    }
 }
 
 } // namespace

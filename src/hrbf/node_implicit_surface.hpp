@@ -1,0 +1,25 @@
+#ifndef QV_HRBF_NODE_IMPLICIT_SURFACE_HPP
+#define QV_HRBF_NODE_IMPLICIT_SURFACE_HPP
+
+#include "utils/bbox_cu.hpp"
+#include "utils/vec3_cu.hpp"
+
+/// An implicit surface that the renderer polygonises (reached from an Obj by a dynamic cast).
+/// f and gf are called from several threads at once: implementations must be safe for
+/// concurrent reads.
+class Node_implicit_surface
+{
+public:
+    virtual ~Node_implicit_surface() {}
+
+    /// Value of the implicit function at p (the surface's own coordinates).
+    virtual float f(const Vec3_cu& p) const = 0;
+    /// Gradient at p, not normalised.
+    virtual Vec3_cu gf(const Vec3_cu& p) const = 0;
+    /// Value at p, with the gradient written to gf.
+    virtual float fngf(const Vec3_cu& p, Vec3_cu& gf) const = 0;
+    /// Axis-aligned bounding box of the surface, in its own coordinates.
+    virtual BBox_cu get_bbox() const = 0;
+};
+
+#endif // QV_HRBF_NODE_IMPLICIT_SURFACE_HPP

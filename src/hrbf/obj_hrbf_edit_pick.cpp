@@ -1,0 +1,211 @@
+#include "hrbf/obj_hrbf_edit_pick.hpp"
+
+#include "hrbf/obj_hrbf_io.hpp"
+#include "hrbf/sample_ref.hpp"
+#include "utils/gl_utils/glassert.hpp"
+#include "utils/gl_utils/glpick_fbo.hpp"
+#include "utils/gl_utils/glsave.hpp"
+
+#include <cassert>
+
+/// The object whose samples are being deleted, only while Edit_pick::remove runs (the removal
+/// callback has no context argument).
+static Obj_HRBF* g_remove_func_attr_obj_hrbf = nullptr;
+
+namespace {
+
+Sample_ref* as_sample(Data* d)
+{
+    assert(d != nullptr && d->type_data() == EData::HRBF_SAMPLE);
+    return static_cast<Sample_ref*>(d);
+}
+
+void select_func(Data* d, bool state)
+{
+    Sample_ref* ref = as_sample(d);
+    ref->_obj_hrbf->select_sample(ref->_id, state);
+}
+
+void remove_func(Data* d)
+{
+    if (d == nullptr || d->type_data() != EData::HRBF_SAMPLE) return;
+    Sample_ref* ref = static_cast<Sample_ref*>(d);
+    assert(ref->_obj_hrbf == g_remove_func_attr_obj_hrbf);
+    g_remove_func_attr_obj_hrbf->delete_sample(ref->_id);
+}
+
+// Puts Obj::_use_shader back on every way out of select().
+struct Use_shader_off
+{
+    Use_shader_off() : _saved(Obj::_use_shader) { Obj::_use_shader = false; }
+    ~Use_shader_off() { Obj::_use_shader = _saved; }
+    bool _saved;
+};
+
+} // namespace
+
+Obj_HRBF::Edit_pick::Edit_pick(Obj_HRBF* obj) : Picker(), _obj_hrbf(obj), _hrbf_io(nullptr)
+{
+    _hrbf_io = new Obj_hrbf_io(obj);
+    _picker_io = _hrbf_io;
+}
+
+Obj_HRBF::Edit_pick::~Edit_pick()
+{
+    delete _hrbf_io;
+    _picker_io = nullptr;
+}
+
+// -----------------------------------------------------------------------------
+
+Transfo Obj_HRBF::Edit_pick::local_transform(const Transfo& g, const Transfo& tr)
+{
+    return g.fast_invert() * tr * g;
+}
+
+Obj_HRBF::Sample Obj_HRBF::Edit_pick::transformed(const Sample& s, const Transfo& m)
+{
+    return Sample(m * s._pos, m * s._normal);
+}
+
+Transfo Obj_HRBF::Edit_pick::saved_frame(const Sample& s)
+{
+    Transfo t = Obj_HRBF::sample_frame(s);
+    t.m[0] = s._normal.x;
+    t.m[4] = s._normal.y;
+    t.m[8] = s._normal.z;
+    return t;
+}
+
+Obj_HRBF::Sample Obj_HRBF::Edit_pick::sample_from_frame(const Transfo& t)
+{
+    return Sample(t.get_org(), t.x());
+}
+
+// -----------------------------------------------------------------------------
+
+void Obj_HRBF::Edit_pick::transform(const Data_set& set, const Transfo& tr)
+{
+    const Transfo m = local_transform(_obj_hrbf->global_frame(), tr);
+    std::vector<std::pair<Samp_id, Sample>> changes;
+    changes.reserve(set.size());
+    for (Data* d : set) {
+        Sample_ref* ref = as_sample(d);
+        assert(ref->_obj_hrbf == _obj_hrbf);
+        changes.emplace_back(ref->_id, transformed(ref->sample(), m));
+    }
+    _obj_hrbf->set_samples(changes);
+}
+
+void Obj_HRBF::Edit_pick::save_transform(const Data_set& set, Saved_frames& out)
+{
+    out.clear();
+    out.reserve(set.size());
+    for (Data* d : set)
+        out.emplace_back(d, saved_frame(as_sample(d)->sample()));
+}
+
+void Obj_HRBF::Edit_pick::load_transform(const Saved_frames& v)
+{
+    std::vector<std::pair<Samp_id, Sample>> changes;
+    changes.reserve(v.size());
+    for (const auto& p : v) {
+        Sample_ref* ref = as_sample(p.first);
+        assert(ref->_obj_hrbf == _obj_hrbf);
+        changes.emplace_back(ref->_id, sample_from_frame(p.second));
+    }
+    _obj_hrbf->set_samples(changes);
+}
+
+bool Obj_HRBF::Edit_pick::select(Data_set& set, const Vec2i_cu& pos, const Params& params)
+{
+    assert(params.pick_fbo != nullptr);
+    Use_shader_off no_shader;
+    const Transfo g = _obj_hrbf->global_frame();
+    const Transfo eye = params.camera.get_eye_transfo();
+    const Transfo proj = params.camera.get_proj_transfo();
+
+    // Both matrices are loaded here: what the last frame left in the projection need not be
+    // this camera's.
+    GLint matrix_mode = GL_MODELVIEW;
+    glAssert(glGetIntegerv(GL_MATRIX_MODE, &matrix_mode));
+    glAssert(glMatrixMode(GL_PROJECTION));
+    glAssert(glPushMatrix());
+    glAssert(glLoadMatrixf(proj.transpose().m));
+    glAssert(glMatrixMode(GL_MODELVIEW));
+    glAssert(glPushMatrix());
+    glAssert(glLoadMatrixf((eye * g).transpose().m));
+
+    Transfo mvp = (proj * eye * g).transpose();
+    params.pick_fbo->begin(pos.x, pos.y, mvp.m);
+    {
+        GLEnabledSave color_material(GL_COLOR_MATERIAL, true, GL_FALSE);
+        GLEnabledSave point_smooth(GL_POINT_SMOOTH, true, GL_FALSE);
+        GLEnabledSave lighting(GL_LIGHTING, true, GL_FALSE);
+        GLEnabledSave texture(GL_TEXTURE_2D, true, GL_FALSE);
+        GLLineWidthSave line_width(10.f * _obj_hrbf->_line_width);
+        GLPointSizeSave point_size(10.f * _obj_hrbf->_point_size);
+        // Point k and line k are both sample k: the primitive id alone names the sample.
+        _obj_hrbf->begin_draw_samples();
+        params.pick_fbo->set_name(0);
+        _obj_hrbf->draw_positions();
+        params.pick_fbo->set_name(1);
+        _obj_hrbf->draw_normals();
+        _obj_hrbf->end_draw_samples();
+    }
+    glAssert(glMatrixMode(GL_MODELVIEW));
+    glAssert(glPopMatrix());
+    glAssert(glMatrixMode(GL_PROJECTION));
+    glAssert(glPopMatrix());
+    glAssert(glMatrixMode(GLenum(matrix_mode)));
+
+    const GlPick_FBO::Ids ids = params.pick_fbo->end();
+    const int id = ids._prim_id;
+    assert(id > -2);
+    assert(id < (int)_obj_hrbf->_samples_ref.size());
+    set.clear();
+    if (id < 0) return false;
+    set.insert(*_obj_hrbf->_idx_to_ref[id]);
+    return true;
+}
+
+void Obj_HRBF::Edit_pick::set_selected(const Data_set& set, bool state)
+{
+    set_selected_fun(set, state, select_func);
+}
+
+void Obj_HRBF::Edit_pick::set_selected_all(bool state)
+{
+    if (!state) {
+        if (_selected.empty()) return;
+        _selected.clear();
+    }
+    std::vector<int> all;
+    all.reserve(_obj_hrbf->_samples_ref.size());
+    for (Sample_ref* ref : _obj_hrbf->_samples_ref) {
+        all.push_back(ref->_id._idx);
+        if (state) _selected.insert(ref);
+    }
+    // One mapping of the colour buffer for all the samples.
+    _obj_hrbf->color_samples(all, state);
+}
+
+void Obj_HRBF::Edit_pick::remove(const Data_set& set)
+{
+    g_remove_func_attr_obj_hrbf = _obj_hrbf;
+    remove_fun(set, remove_func);
+    g_remove_func_attr_obj_hrbf = nullptr;
+}
+
+void Obj_HRBF::Edit_pick::hold()
+{
+    _obj_hrbf->_display_samples = true;
+    // An N press or release seen while another picker was current is stale.
+    _hrbf_io->_is_n_pressed = false;
+}
+
+void Obj_HRBF::Edit_pick::release()
+{
+    _obj_hrbf->_display_samples = false;
+    _hrbf_io->_is_n_pressed = false;
+}

@@ -1,0 +1,323 @@
+#include "hrbf/obj_hrbf_edit_pick.hpp"
+
+#include "hrbf/obj_hrbf_io.hpp"
+#include "hrbf/sample_ref.hpp"
+#include "support/gl_test_env.hpp"
+#include "utils/gl_utils/glbuffer_obj.hpp"
+#include "utils/gl_utils/glpick_fbo.hpp"
+
+#include <gtest/gtest.h>
+
+#include <iterator>
+
+namespace {
+
+Sample_ref* ref_at(Obj_HRBF& o, int k)
+{
+    return *std::next(o._samples_ref.begin(), k);
+}
+
+std::vector<Color> sample_colors(const Obj_HRBF& o)
+{
+    std::vector<Color> c(size_t(o._colors_bo->size() / 4));
+    if (!c.empty()) o._colors_bo->get_data(0, o._colors_bo->size(), c.data());
+    std::vector<Color> first;
+    for (size_t k = 0; k < c.size(); k += 2) {
+        EXPECT_EQ(c[k], c[k + 1]);
+        first.push_back(c[k]);
+    }
+    return first;
+}
+
+void expect_near(const Vec3_cu& a, const Vec3_cu& b, float tol)
+{
+    EXPECT_NEAR(a.x, b.x, tol);
+    EXPECT_NEAR(a.y, b.y, tol);
+    EXPECT_NEAR(a.z, b.z, tol);
+}
+
+const Color g_blue(0, 0, 1, 1);
+const Color g_yellow(1, 1, 0, 1);
+
+class Edit_pick_fixture : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Gl_test_env::make_current();
+        pick = obj._picker;
+    }
+    void TearDown() override { EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR)); }
+
+    Data_set all()
+    {
+        Data_set s;
+        for (Sample_ref* r : obj._samples_ref)
+            s.insert(r);
+        return s;
+    }
+
+    Obj_HRBF obj;
+    Obj_HRBF::Edit_pick* pick = nullptr;
+};
+
+} // namespace
+
+TEST_F(Edit_pick_fixture, construction)
+{
+    EXPECT_EQ(pick->_obj_hrbf, &obj);
+    EXPECT_TRUE(pick->_selected.empty());
+    EXPECT_EQ(pick->_active, nullptr);
+    EXPECT_EQ(pick->_picker_io, pick->_hrbf_io);
+    EXPECT_EQ(pick->_hrbf_io->_obj_hrbf, &obj);
+}
+
+TEST_F(Edit_pick_fixture, hold_and_release_switch_the_display)
+{
+    pick->hold();
+    EXPECT_TRUE(obj._display_samples);
+    pick->release();
+    EXPECT_FALSE(obj._display_samples);
+}
+
+TEST_F(Edit_pick_fixture, set_selected_colours_and_fills_the_selection)
+{
+    Data_set s{ref_at(obj, 1), ref_at(obj, 3)};
+    pick->set_selected(s, true);
+    EXPECT_EQ(pick->_selected, s);
+    EXPECT_EQ(sample_colors(obj), (std::vector<Color>{g_blue, g_yellow, g_blue, g_yellow}));
+    pick->set_active(ref_at(obj, 3));
+    pick->set_selected(Data_set{ref_at(obj, 3)}, false);
+    EXPECT_EQ(pick->_active, nullptr);
+    EXPECT_EQ(sample_colors(obj), (std::vector<Color>{g_blue, g_yellow, g_blue, g_blue}));
+}
+
+TEST_F(Edit_pick_fixture, set_selected_all)
+{
+    pick->set_active(ref_at(obj, 0));
+    pick->set_selected_all(true);
+    EXPECT_EQ(pick->_selected, all());
+    EXPECT_EQ(sample_colors(obj), std::vector<Color>(4, g_yellow));
+    pick->set_selected_all(false);
+    EXPECT_TRUE(pick->_selected.empty());
+    EXPECT_EQ(pick->_active, ref_at(obj, 0)); // kept
+    EXPECT_EQ(sample_colors(obj), std::vector<Color>(4, g_blue));
+}
+
+TEST_F(Edit_pick_fixture, deselect_all_with_nothing_selected_writes_no_colour)
+{
+    obj.select_sample(ref_at(obj, 2)->_id, true); // disagrees with the (empty) selection
+    pick->set_selected_all(false);
+    EXPECT_EQ(sample_colors(obj), (std::vector<Color>{g_blue, g_blue, g_yellow, g_blue}));
+}
+
+TEST_F(Edit_pick_fixture, save_load_round_trip_keeps_non_unit_normals)
+{
+    Sample_ref* r = ref_at(obj, 1);
+    pick->transform(Data_set{r}, Transfo::scale(3.f)); // normal now of length 3
+    const Obj_HRBF::Sample before = r->sample();
+    Picker::Saved_frames saved;
+    saved.emplace_back(nullptr, Transfo()); // emptied first
+    pick->save_transform(all(), saved);
+    ASSERT_EQ(saved.size(), 4u);
+    pick->transform(all(), Transfo::rotate(Vec3_cu(1, 1, 0), 0.7f) * Transfo::scale(0.5f));
+    pick->load_transform(saved);
+    EXPECT_EQ(r->sample()._pos, before._pos);
+    EXPECT_EQ(r->sample()._normal, before._normal);
+    expect_near(obj.gf(before._pos.to_vec3()), before._normal, 1e-2f);
+}
+
+TEST_F(Edit_pick_fixture, load_transform_with_identity_frames)
+{
+    Picker::Saved_frames v{{ref_at(obj, 0), Transfo::identity()},
+                           {ref_at(obj, 2), Transfo::identity()}};
+    pick->load_transform(v);
+    for (int k : {0, 2}) {
+        EXPECT_EQ(ref_at(obj, k)->sample()._pos, Point_cu(0, 0, 0));
+        EXPECT_EQ(ref_at(obj, k)->sample()._normal, Vec3_cu(1, 0, 0));
+    }
+    std::vector<float> pos(12);
+    obj._positions_bo->get_data(0, 12, pos.data());
+    EXPECT_EQ(pos, (std::vector<float>{0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0}));
+}
+
+TEST_F(Edit_pick_fixture, uniform_scale_doubles_positions_and_normals)
+{
+    pick->transform(all(), Transfo::scale(2.f));
+    int k = 0;
+    for (const Obj_HRBF::Sample& s : obj._samples) {
+        EXPECT_NEAR(s._pos.to_vec3().norm(), 2.f, 1e-6f) << k;
+        EXPECT_NEAR(s._normal.norm(), 2.f, 1e-6f) << k;
+        EXPECT_NEAR(obj.f(s._pos.to_vec3()), 0.f, 1e-3f) << k;
+        ++k;
+    }
+    std::vector<float> lines(24);
+    obj._normals_bo->get_data(0, 24, lines.data());
+    // Sample 0: (-2, 0, 0) with the line end at (-4, 0, 0).
+    EXPECT_EQ(std::vector<float>(lines.begin(), lines.begin() + 6),
+              (std::vector<float>{-2, 0, 0, -4, 0, 0}));
+}
+
+TEST_F(Edit_pick_fixture, world_translation_of_a_moved_object)
+{
+    obj._local_frame =
+        Transfo::translate(Vec3_cu(3, 0, 0)) * Transfo::rotate(Vec3_cu(0, 0, 1), float(M_PI / 2));
+    Sample_ref* r = ref_at(obj, 3); // local (1, 0, 0)
+    const Point_cu world_before = r->frame().get_org();
+    pick->transform(Data_set{r},
+                    Transfo::translate(Vec3_cu(0, 0, 2)) * Transfo::translate(Vec3_cu(2, 0, 0)));
+    expect_near(r->frame().get_org() - world_before, Vec3_cu(2, 0, 2), 1e-5f);
+    expect_near(r->sample()._pos.to_vec3(), Vec3_cu(1, -2, 2), 1e-5f);
+    expect_near(r->sample()._normal, Vec3_cu(1, 0, 0), 1e-6f);
+}
+
+TEST_F(Edit_pick_fixture, remove_deletes_handles_and_renumbers)
+{
+    Sample_ref* keep0 = ref_at(obj, 0);
+    Sample_ref* keep2 = ref_at(obj, 2);
+    Data_set gone{ref_at(obj, 1), ref_at(obj, 3)};
+    pick->set_selected(Data_set{ref_at(obj, 1), keep0}, true);
+    pick->set_active(ref_at(obj, 1));
+    pick->remove(gone);
+    EXPECT_EQ(pick->_active, nullptr);
+    EXPECT_EQ(pick->_selected, Data_set{keep0}); // no dangling handle left
+    ASSERT_EQ(obj.nb_samples(), 2);
+    EXPECT_EQ(ref_at(obj, 0), keep0);
+    EXPECT_EQ(ref_at(obj, 1), keep2);
+    EXPECT_EQ(keep0->_id._idx, 0);
+    EXPECT_EQ(keep2->_id._idx, 1);
+    EXPECT_EQ(keep2->sample()._pos, Point_cu(0, 0, 1));
+    EXPECT_EQ(obj._positions_bo->size(), 6);
+}
+
+TEST_F(Edit_pick_fixture, remove_ignores_other_elements)
+{
+    struct Other : public Data
+    {
+        Transfo frame() const override { return Transfo(); }
+        EData::Data_t type_data() const override { return EData::OBJECT; }
+        Data* clone() const override { return nullptr; }
+    } other;
+    pick->remove(Data_set{&other});
+    EXPECT_EQ(obj.nb_samples(), 4);
+}
+
+TEST_F(Edit_pick_fixture, transform_refuses_other_elements)
+{
+    struct Other : public Data
+    {
+        Transfo frame() const override { return Transfo(); }
+        EData::Data_t type_data() const override { return EData::OBJECT; }
+        Data* clone() const override { return nullptr; }
+    } other;
+    EXPECT_DEATH(pick->transform(Data_set{&other}, Transfo()), "HRBF_SAMPLE");
+}
+
+// -----------------------------------------------------------------------------
+// Picking through the id frame buffer
+
+namespace {
+
+class Select_fixture : public Edit_pick_fixture
+{
+protected:
+    void SetUp() override
+    {
+        Edit_pick_fixture::SetUp();
+        fbo = new GlPick_FBO(k_size, k_size);
+        cam.set_viewport(0, 0, k_size, k_size);
+        cam.set_pos(Vec3_cu(0, 0, 10));
+        cam.set_dir(Vec3_cu(0, 0, -1));
+        // Whatever the last frame left: select must not rely on it.
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(-0.01, 0.01, -0.01, 0.01, -0.01, 0.01);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+    }
+    void TearDown() override
+    {
+        delete fbo;
+        Edit_pick_fixture::TearDown();
+    }
+
+    // The pixel (y from the top) where a world point is drawn.
+    Vec2i_cu pixel_of(const Point_cu& world) const
+    {
+        const Point_cu w = cam.project(world);
+        return Vec2i_cu(int(w.x), k_size - 1 - int(w.y));
+    }
+
+    // The hit of a pick at a pixel: the sample's index in list order, or -1.
+    int pick_at(const Vec2i_cu& px)
+    {
+        Data_set res{ref_at(obj, 0)}; // emptied by select
+        const bool hit = pick->select(res, px, Picker::Params{cam, fbo});
+        EXPECT_EQ(hit, !res.empty());
+        if (!hit) return -1;
+        EXPECT_EQ(res.size(), 1u);
+        int k = 0;
+        for (Sample_ref* r : obj._samples_ref) {
+            if (r == *res.begin()) return k;
+            ++k;
+        }
+        ADD_FAILURE() << "hit is no handle of the object";
+        return -2;
+    }
+
+    static const int k_size = 64;
+    GlPick_FBO* fbo = nullptr;
+    Camera cam;
+};
+
+} // namespace
+
+TEST_F(Select_fixture, select_where_each_sample_is_drawn)
+{
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(pick_at(pixel_of(ref_at(obj, k)->frame().get_org())), k) << k;
+}
+
+TEST_F(Select_fixture, select_on_a_normal_line)
+{
+    EXPECT_EQ(pick_at(pixel_of(Point_cu(-1.6f, 0, 0))), 0); // line of (-1, 0, 0)
+    EXPECT_EQ(pick_at(pixel_of(Point_cu(0, 1.7f, 0))), 1);  // line of (0, 1, 0)
+}
+
+TEST_F(Select_fixture, select_on_the_background)
+{
+    EXPECT_EQ(pick_at(Vec2i_cu(2, 2)), -1);
+    EXPECT_EQ(pick_at(Vec2i_cu(k_size - 3, k_size - 3)), -1);
+}
+
+TEST_F(Select_fixture, select_follows_the_object_frame)
+{
+    obj._local_frame = Transfo::translate(Vec3_cu(0, 2.f, 0));
+    EXPECT_EQ(pick_at(pixel_of(Point_cu(1.f, 2.f, 0))), 3);
+    EXPECT_EQ(pick_at(pixel_of(Point_cu(1.f, 0, 0))), -1);
+}
+
+TEST_F(Select_fixture, select_restores_state)
+{
+    float proj_before[16], proj_after[16];
+    glGetFloatv(GL_PROJECTION_MATRIX, proj_before);
+    Obj::_use_shader = true;
+    pick_at(Vec2i_cu(2, 2));
+    EXPECT_TRUE(Obj::_use_shader);
+    glGetFloatv(GL_PROJECTION_MATRIX, proj_after);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(proj_before[i], proj_after[i]);
+    GLint mode = 0;
+    glGetIntegerv(GL_MATRIX_MODE, &mode);
+    EXPECT_EQ(mode, GL_MODELVIEW);
+    GLfloat width = 0.f;
+    glGetFloatv(GL_LINE_WIDTH, &width);
+    EXPECT_EQ(width, 1.f);
+}
+
+TEST_F(Select_fixture, select_after_removal_names_the_renumbered_sample)
+{
+    const Point_cu last = ref_at(obj, 3)->frame().get_org();
+    pick->remove(Data_set{ref_at(obj, 1)});
+    EXPECT_EQ(pick_at(pixel_of(last)), 2);
+}
