@@ -10,7 +10,7 @@
 
 /// The object whose samples are being deleted, only while Edit_pick::remove runs (the removal
 /// callback has no context argument).
-Obj_HRBF* g_remove_func_attr_obj_hrbf = nullptr;
+static Obj_HRBF* g_remove_func_attr_obj_hrbf = nullptr;
 
 namespace {
 
@@ -119,6 +119,7 @@ void Obj_HRBF::Edit_pick::load_transform(const Saved_frames& v)
 
 bool Obj_HRBF::Edit_pick::select(Data_set& set, const Vec2i_cu& pos, const Params& params)
 {
+    assert(params.pick_fbo != nullptr);
     Use_shader_off no_shader;
     const Transfo g = _obj_hrbf->global_frame();
     const Transfo eye = params.camera.get_eye_transfo();

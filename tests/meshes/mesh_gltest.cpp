@@ -454,3 +454,32 @@ TEST(Mesh_death, index_checks)
     EXPECT_DEATH(mesh.get_edge_offset(2 * 4), "i < _nb_vert\\*2");
     EXPECT_DEATH(mesh.pair_from_quad(0, 0, 2), "n == 1 \\|\\| n == 0");
 }
+
+TEST(Mesh, points_and_debug_edges_reach_the_pixels)
+{
+    const float c = 1.f / 16.f; // centre of the middle pixel of the 16 x 16 target
+    Loader::Abs_mesh points;
+    points._vertices = {{c, c, 0}, {0.5f, c, 0}, {c, 0.5f, 0}};
+    points._triangles = {tri(0, 1, 2)};
+    Mesh mesh;
+    ASSERT_TRUE(load_quietly(mesh, points));
+    Offscreen target;
+    glEnable(GL_TEXTURE_2D);
+    mesh.draw_points(); // white point colours
+    EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
+    glDisable(GL_TEXTURE_2D);
+    expect_pixel(target.centre(), {255, 255, 255, 255});
+    EXPECT_EQ(get_int(GL_ELEMENT_ARRAY_BUFFER_BINDING), 0);
+    EXPECT_FALSE(glIsEnabled(GL_COLOR_ARRAY));
+
+    Loader::Abs_mesh line;
+    line._vertices = {{-1, c, 0}, {1, c, 0}, {c, 1, 0}};
+    line._triangles = {tri(0, 1, 2)};
+    Mesh edges;
+    ASSERT_TRUE(load_quietly(edges, line));
+    target.clear();
+    glColor4f(0, 1, 0, 1);
+    edges.debug_draw_edges(); // edge (0, 1) crosses the middle pixel
+    expect_pixel(target.centre(), {0, 255, 0, 255});
+    EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+}

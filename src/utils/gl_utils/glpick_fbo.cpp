@@ -103,12 +103,10 @@ void GlPick_FBO::resize(int width, int height)
 {
     width = std::max(width, 1);
     height = std::max(height, 1);
-    _color_tex->bind();
     _color_tex->set_size(width, height);
-    _color_tex->allocate(GL_UNSIGNED_INT, GL_RG_INTEGER, nullptr);
-    _depth_tex->bind();
+    allocate_color(_color_tex);
     _depth_tex->set_size(width, height);
-    _depth_tex->allocate(GL_FLOAT, GL_DEPTH_COMPONENT, nullptr);
+    allocate_depth(_depth_tex);
     GlTex2D::unbind();
 
     _fbo->bind();
