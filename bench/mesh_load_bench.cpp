@@ -287,14 +287,18 @@ void print_counts(const std::string& path)
         obj->get_mesh(mesh);
     else if (auto* off = dynamic_cast<Loader::Off_file*>(loader.get()))
         mesh = off->_mesh;
-    std::size_t imported_t = mesh._triangles.size();
-    bool buildable = Loader::check_import(mesh);
-    nb_v = mesh._vertices.size();
-    nb_t = mesh._triangles.size();
-    std::printf("%s\n  quorval: %s%zu vertices, %zu triangles", path.c_str(),
-                loader ? "" : "(unsupported extension) ", nb_v, nb_t);
-    if (imported_t != nb_t) std::printf(" (%zu imported)", imported_t);
-    std::printf("%s\n", buildable ? "" : ", not buildable");
+    std::printf("%s\n", path.c_str());
+    if (!loader) {
+        std::printf("  quorval: unsupported extension\n");
+    } else {
+        std::size_t imported_t = mesh._triangles.size();
+        bool buildable = Loader::check_import(mesh);
+        nb_v = mesh._vertices.size();
+        nb_t = mesh._triangles.size();
+        std::printf("  quorval: %zu vertices, %zu triangles", nb_v, nb_t);
+        if (imported_t != nb_t) std::printf(" (%zu imported)", imported_t);
+        std::printf("%s\n", buildable ? "" : ", nothing to build");
+    }
 
     Assimp::Importer importer;
     const aiScene* scene =
