@@ -92,15 +92,18 @@ void sqrt_reference(benchmark::State& state)
 {
     std::vector<Vec> points, normals;
     sphere_samples(k_eval_nodes, points, normals);
-    Eigen::Matrix<float, 3, Eigen::Dynamic> centers(3, k_eval_nodes);
-    for (int i = 0; i < k_eval_nodes; ++i)
-        centers.col(i) = points[i];
+    std::vector<float> centers;
+    for (const Vec& p : points)
+        centers.insert(centers.end(), {p(0), p(1), p(2)});
     const std::vector<Vec> xs = grid_points();
     for (auto _ : state) {
         float sum = 0.f;
         for (const Vec& x : xs)
-            for (int i = 0; i < k_eval_nodes; ++i)
-                sum += std::sqrt((x - centers.col(i)).squaredNorm());
+            for (int i = 0; i < k_eval_nodes; ++i) {
+                const float* c = &centers[3 * i];
+                const float dx = x(0) - c[0], dy = x(1) - c[1], dz = x(2) - c[2];
+                sum += std::sqrt(dx * dx + dy * dy + dz * dz);
+            }
         benchmark::DoNotOptimize(sum);
     }
     state.SetItemsProcessed(state.iterations() * int64_t(xs.size()) * k_eval_nodes);

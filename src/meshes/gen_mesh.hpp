@@ -39,7 +39,7 @@ struct Line_data
     int nb_line = 0;
 };
 
-/// res rings of res vertices each (res - 1 rings) plus the two poles.
+/// res - 1 rings of res vertices each, from south to north, then the north and south poles.
 Tri_Mesh_data* sphere(float radius, int res);
 
 /// Side of len_res + 2 rings along +z from 0 (one step beyond length), optional

@@ -24,34 +24,47 @@ int resolve(int k, int count)
     return k >= 0 ? k - 1 : count + k;
 }
 
-/// One corner token in the forms v, v//n, v/t/ and v/t/n (also v/t), read as
-/// sscanf reads them with "%d", "%d//%d", "%d/%d/" and "%d/%d/%d" (the form
-/// chosen by the token's first and last '/'): reading stops at the first
-/// mismatch and the numbers not read stay 0.
-inline void parse_corner(const char* b, const char* e, int& v, int& t, int& n)
+/// End of the token that starts at or before 'p'.
+inline const char* token_end(const char* p, const char* end)
 {
-    v = t = n = 0;
-    const char* p = b;
-    // Every form continues with '/' after the vertex, so anything else ends the
-    // corner; a '/' here is the token's first.
-    if (!parse_int(p, e, v) || p >= e || *p != '/') return;
-    ++p;
-    if (p < e && *p == '/') {
+    while (p < end && !is_token_blank(*p) && *p != '\n')
         ++p;
-        parse_int(p, e, n);
-        return;
-    }
-    if (!parse_int(p, e, t) || e[-1] == '/') return;
-    if (p < e && *p == '/') {
-        ++p;
-        parse_int(p, e, n);
-    }
+    return p;
 }
 
-/// Next token of a face, point or line statement, or false when the statement
-/// ends (its line end is consumed). With 'continuation', a backslash that starts
-/// a token skips the rest of its line and the statement goes on.
-bool next_token(const char*& p, const char* end, bool continuation, const char*& tok)
+/// One corner token starting at 'tok', in the forms v, v//n, v/t/ and v/t/n
+/// (also v/t), read as sscanf reads the token with "%d", "%d//%d", "%d/%d/" and
+/// "%d/%d/%d" (the form chosen by the token's first and last '/'): reading stops
+/// at the first mismatch and the numbers not read stay 0. Returns the token's end.
+/// Numbers are read straight from the text, so the token is scanned once.
+inline const char* parse_corner(const char* tok, const char* end, int& v, int& t, int& n)
+{
+    v = t = n = 0;
+    const char* p = tok;
+    // Every form continues with '/' after the vertex, so anything else ends the
+    // corner; a '/' here is the token's first.
+    if (!parse_int(p, end, v) || p >= end || *p != '/') return token_end(p, end);
+    ++p;
+    if (p < end && *p == '/') {
+        ++p;
+        parse_int(p, end, n);
+        return token_end(p, end);
+    }
+    if (!parse_int(p, end, t) || p >= end || *p != '/') return token_end(p, end);
+    // "%d/%d/" (the token ends with '/') stops here, "%d/%d/%d" reads the normal.
+    ++p;
+    int normal = 0;
+    const bool read = parse_int(p, end, normal);
+    const char* e = token_end(p, end);
+    if (read && e[-1] != '/') n = normal;
+    return e;
+}
+
+/// Start of the next token of a face, point or line statement, or false when
+/// the statement ends (its line end is consumed). With 'continuation', a
+/// backslash that starts a token skips the rest of its line and the statement
+/// goes on.
+inline bool next_token(const char*& p, const char* end, bool continuation)
 {
     while (true) {
         while (p < end && is_token_blank(*p))
@@ -67,12 +80,8 @@ bool next_token(const char*& p, const char* end, bool continuation, const char*&
             if (p < end) ++p;
             continue;
         }
-        break;
+        return true;
     }
-    tok = p;
-    while (p < end && !is_token_blank(*p) && *p != '\n')
-        ++p;
-    return true;
 }
 
 const char* const g_free_form_keywords[] = {"end",  "parm", "stech", "ctech", "curv", "curv2",
@@ -284,10 +293,9 @@ void Obj_file::read_face(Text_cursor& in)
     In::Face f;
     int nb_corners = 0;
     const char* p = in.pos();
-    const char* tok = nullptr;
-    while (next_token(p, in.end(), false, tok)) {
+    while (next_token(p, in.end(), false)) {
         int v, t, n;
-        parse_corner(tok, p, v, t, n);
+        p = parse_corner(p, in.end(), v, t, n);
         const int slot = nb_corners < 2 ? nb_corners : 2;
         f.v[slot] = resolve(v, nb_v);
         f.n[slot] = resolve(n, nb_n);
@@ -371,8 +379,9 @@ void Obj_file::read_points(Text_cursor& in)
 {
     const int nb_v = int(_mesh->vertices.size());
     const char* p = in.pos();
-    const char* tok = nullptr;
-    while (next_token(p, in.end(), true, tok)) {
+    while (next_token(p, in.end(), true)) {
+        const char* tok = p;
+        p = token_end(p, in.end());
         int k = 0;
         const char* q = tok;
         parse_int(q, p, k);
@@ -387,8 +396,9 @@ void Obj_file::read_line(Text_cursor& in)
     const int nb_t = int(_mesh->tex_coords.size());
     In::Line line;
     const char* p = in.pos();
-    const char* tok = nullptr;
-    while (next_token(p, in.end(), true, tok)) {
+    while (next_token(p, in.end(), true)) {
+        const char* tok = p;
+        p = token_end(p, in.end());
         int v = 0, t = 0;
         const char* q = tok;
         bool with_tex = std::memchr(tok, '/', std::size_t(p - tok)) != nullptr;

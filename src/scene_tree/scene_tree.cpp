@@ -24,6 +24,18 @@ namespace {
 
 using Obj_pred = std::function<bool(const Obj*)>;
 
+// The search keys live in the predicates rather than in file-static variables, so a search may
+// run inside another.
+Obj_pred is_equal_ptr(const Obj* key)
+{
+    return [key](const Obj* n) { return n == key; };
+}
+
+Obj_pred is_equal_type(EObj::Obj_t key)
+{
+    return [key](const Obj* n) { return n->type_object() == key; };
+}
+
 /// Inserts every node reached from n into visited; true as soon as one is reached twice.
 bool rec_is_cycles(const Obj* n, std::set<const Obj*>& visited)
 {
@@ -41,11 +53,12 @@ bool rec_has(const Obj* n, const Obj_pred& pred)
     return false;
 }
 
-void rec_pre_order(Obj* n, std::vector<Obj*>& out)
+/// Appends n and its descendants to out in pre-order.
+void rec_add_to_list(Obj* n, std::vector<Obj*>& out)
 {
     out.push_back(n);
     for (Obj* s : n->_sons)
-        rec_pre_order(s, out);
+        rec_add_to_list(s, out);
 }
 
 void rec_build_top_node_list(const Obj* n, std::set<Obj*, std::less<>>& cands, std::list<Obj*>& out)
@@ -101,7 +114,7 @@ bool Scene_tree::has(const Obj* obj, const Obj* start) const
     QV_TREE_CHECK();
     start = root_if_null(start);
     if (obj == start) return true;
-    return rec_has(start, [obj](const Obj* n) { return n == obj; });
+    return rec_has(start, is_equal_ptr(obj));
 }
 
 bool Scene_tree::has(EObj::Obj_t kind, const Obj* start) const
@@ -110,7 +123,7 @@ bool Scene_tree::has(EObj::Obj_t kind, const Obj* start) const
     QV_TREE_REQUIRE(has(start), "object never registered in this tree.");
     QV_TREE_CHECK();
     if (start->type_object() == kind) return true;
-    return rec_has(start, [kind](const Obj* n) { return n->type_object() == kind; });
+    return rec_has(start, is_equal_type(kind));
 }
 
 void Scene_tree::register_obj(Obj* obj, Obj* parent)
@@ -168,7 +181,7 @@ void Scene_tree::register_subtree(Obj* node, Obj* parent)
     // Every node is tested before the first change, so a refusal leaves the tree as it was. The
     // root counts as registered: attaching it below itself would make a cycle.
     std::vector<Obj*> nodes;
-    rec_pre_order(node, nodes);
+    rec_add_to_list(node, nodes);
     {
         std::set<const Obj*> registered(_objs.begin(), _objs.end());
         registered.insert(_root);
@@ -197,7 +210,7 @@ void Scene_tree::unregister_subtree(Obj* node)
                     "subtree not connected to tree.");
 
     std::vector<Obj*> nodes;
-    rec_pre_order(node, nodes);
+    rec_add_to_list(node, nodes);
     for (const Obj* n : nodes)
         QV_TREE_REQUIRE(std::find(_objs.begin(), _objs.end(), n) != _objs.end(),
                         "some of the node of the subtree are not registered.");

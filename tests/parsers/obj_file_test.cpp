@@ -76,6 +76,13 @@ const Read_case g_read_cases[] = {
     {"vertex_tex_slash", g_pre + "f 1/7/ 2/8/ 3/9/\n", "0,1,2;-1,-1,-1;6,7,8", "", 6},
     {"vertex_tex", g_pre + "f 1/7 2/8 3/9\n", "0,1,2;-1,-1,-1;6,7,8", "", 6},
     {"vertex_only", g_pre + "f 4 5 6\n", "3,4,5;-1,-1,-1;-1,-1,-1", "", 6},
+    // The corner's form follows its first and last '/', as sscanf reads it.
+    {"extra_slash_number", g_pre + "f 1/2/3/4 2 3\n", "0,1,2;2,-1,-1;1,-1,-1", "", 6},
+    {"trailing_slash_after_normal", g_pre + "f 1/2/3/ 2 3\n", "0,1,2;-1,-1,-1;1,-1,-1", "", 6},
+    {"junk_before_slash", g_pre + "f 1/2x/ 2 3\n", "0,1,2;-1,-1,-1;1,-1,-1", "", 6},
+    {"double_slash_without_normal", g_pre + "f 1// 2 3\n", "0,1,2;-1,-1,-1;-1,-1,-1", "", 6},
+    {"junk_before_double_slash", g_pre + "f 1x//4 2 3\n", "0,1,2;-1,-1,-1;-1,-1,-1", "", 6},
+    {"junk_after_normal", g_pre + "f 1/2/3x 2 3\n", "0,1,2;2,-1,-1;1,-1,-1", "", 6},
     {"fo_keyword", g_pre + "fo 1 2 3\n", "0,1,2;-1,-1,-1;-1,-1,-1", "", 6},
     {"negative", "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 0\nf -4 -3 -2\n", "0,1,2;-1,-1,-1;-1,-1,-1", "",
      4},

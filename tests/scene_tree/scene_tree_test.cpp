@@ -505,6 +505,18 @@ TEST(Scene_tree_death, refusals_write_error_line_then_assert)
              s.t->unregister_subtree(x);
          },
          "subtree not connected to tree."},
+        {"unregister_subtree holding an unlisted node",
+         [] {
+             // The count still matches (a stranger is listed instead), so only the per-node
+             // test sees it.
+             Small_tree s;
+             Obj* x = new Test_obj();
+             x->_parent = s.b;
+             s.b->_sons.push_back(x);
+             s.t->_objs.push_back(new Test_obj());
+             s.t->unregister_subtree(s.a);
+         },
+         "some of the node of the subtree are not registered."},
         {"move_subtree under a descendant",
          [] {
              Small_tree s;

@@ -104,13 +104,20 @@ public:
     /// f(x). Nodes within 1e-5 of x contribute nothing (for r^3 their terms vanish there anyway).
     inline _Scalar eval(const Vector& x) const
     {
+        // Raw column data: Eigen's checked accessors would add an index test per node in every
+        // build, since assertions stay on. One test per call instead.
+        assert(_alphas.size() == _node_centers.cols() && _betas.cols() == _node_centers.cols());
+        const _Scalar* centers = _node_centers.data();
+        const _Scalar* alphas = _alphas.data();
+        const _Scalar* betas = _betas.data();
         _Scalar sum = _Scalar(0);
         const int n = nb_nodes();
         for (int i = 0; i < n; ++i) {
-            const Vector d = x - _node_centers.col(i);
+            const Vector d = x - Eigen::Map<const Vector>(centers + Dim * i);
             const _Scalar l = d.norm();
             if (l > _Scalar(1e-5))
-                sum += _alphas(i) * Rbf::f(l) + _betas.col(i).dot(d) * (Rbf::df(l) / l);
+                sum += alphas[i] * Rbf::f(l) +
+                       Eigen::Map<const Vector>(betas + Dim * i).dot(d) * (Rbf::df(l) / l);
         }
         return sum;
     }
@@ -118,15 +125,19 @@ public:
     /// The analytic gradient of f at x, with the same cut-off as eval().
     inline Vector grad(const Vector& x) const
     {
+        assert(_alphas.size() == _node_centers.cols() && _betas.cols() == _node_centers.cols());
+        const _Scalar* centers = _node_centers.data();
+        const _Scalar* alphas = _alphas.data();
+        const _Scalar* betas = _betas.data();
         Vector g = Vector::Zero();
         const int n = nb_nodes();
         for (int i = 0; i < n; ++i) {
-            const Vector d = x - _node_centers.col(i);
+            const Vector d = x - Eigen::Map<const Vector>(centers + Dim * i);
             const _Scalar l = d.norm();
             if (l > _Scalar(1e-5)) {
                 const _Scalar df = Rbf::df(l), ddf = Rbf::ddf(l);
-                const Vector beta = _betas.col(i);
-                g += _alphas(i) * df * d / l;
+                const Vector beta = Eigen::Map<const Vector>(betas + Dim * i);
+                g += alphas[i] * df * d / l;
                 g += beta * (df / l);
                 g += (ddf * d / l - df * d / (l * l)) * (beta.dot(d) / l);
             }

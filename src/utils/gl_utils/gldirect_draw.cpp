@@ -215,6 +215,8 @@ void GlDirect_draw::end(bool draw)
 
     const int plast = (int)_cpu_buffers[ATTR_POSITION][_curr_mode].size() - 1;
     const int last = (int)_vaos[_curr_mode].size() - 1;
+    // A clear() since begin() leaves no batch to close.
+    assert(plast >= 0);
     assert(plast == last);
     (void)last;
 
@@ -446,6 +448,7 @@ void GlDirect_draw::begin_shader()
     if (_use_int_shader) {
         glAssert(glGetIntegerv(GL_CURRENT_PROGRAM, &_prev_shader));
         Shader_prog* sh = Shader_dd::phong_shader;
+        assert(sh != nullptr);
         sh->use();
         sh->set_uniform("materialKd", 1.f, 1.f, 1.f);
         sh->set_uniform("materialKs", 0.f, 0.f, 0.f);
@@ -488,6 +491,7 @@ void GlDirect_draw::set_matrix(const float* modelview, const float* projection)
     GLint sh_id = 0;
     glAssert(glGetIntegerv(GL_CURRENT_PROGRAM, &sh_id));
     Shader_prog* sh = Shader_dd::phong_shader;
+    assert(sh != nullptr);
     sh->use();
     sh->set_mat4x4("MVP", mvp, 1, false);
     sh->set_mat4x4("normalMatrix", _normal_matrix, 1, false);

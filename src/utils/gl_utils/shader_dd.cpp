@@ -81,7 +81,9 @@ void main()
 void init()
 {
     ++acc;
-    if (acc > 1) return;
+    // Built once: an unmatched release before must not make a second program that
+    // would replace (and leak) the first.
+    if (phong_shader) return;
 
     Shader vs(GL_VERTEX_SHADER);
     Shader fs(GL_FRAGMENT_SHADER);

@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <set>
+#include <utility>
 #include <vector>
 
 #if defined(__has_feature)
@@ -24,8 +29,11 @@ void identity_matrices()
     glLoadIdentity();
 }
 
+/// One segment in window coordinates: x, y, depth of both ends.
+typedef std::array<float, 6> Segment;
+
 /// Segments that reach the rasteriser when the box is drawn in feedback mode.
-int feedback_segments(const BBox_cu& bb)
+std::vector<Segment> feedback_segments(const BBox_cu& bb)
 {
     std::vector<GLfloat> buf(4096);
 #ifdef QV_HAS_LSAN
@@ -37,11 +45,13 @@ int feedback_segments(const BBox_cu& bb)
     Gl_utils::draw(bb);
     const GLint n = glRenderMode(GL_RENDER);
     EXPECT_GE(n, 0);
-    int segments = 0;
+    std::vector<Segment> segments;
     for (GLint i = 0; i < n;) {
         const GLint token = (GLint)buf[i];
         if (token == GL_LINE_TOKEN || token == GL_LINE_RESET_TOKEN) {
-            ++segments;
+            Segment seg;
+            std::copy(buf.begin() + i + 1, buf.begin() + i + 7, seg.begin());
+            segments.push_back(seg);
             i += 1 + 2 * 3;
         } else if (token == GL_POINT_TOKEN) {
             i += 1 + 3;
@@ -59,11 +69,25 @@ TEST(Gl_utils, a_box_draws_twelve_segments)
 {
     identity_matrices();
     glViewport(0, 0, 64, 64);
-    EXPECT_EQ(feedback_segments(BBox_cu(Point_cu(-0.5f, -0.4f, -0.3f), Point_cu(0.5f, 0.4f, 0.3f))),
-              12);
+    const std::vector<Segment> segs =
+        feedback_segments(BBox_cu(Point_cu(-0.5f, -0.4f, -0.3f), Point_cu(0.5f, 0.4f, 0.3f)));
+    ASSERT_EQ(segs.size(), 12u);
+    // Each one an edge of the box (its ends differ on one axis only), no edge twice.
+    std::set<std::pair<std::array<float, 3>, std::array<float, 3>>> edges;
+    for (const Segment& g : segs) {
+        int nb_axes = 0;
+        for (int k = 0; k < 3; ++k)
+            nb_axes += std::fabs(g[k] - g[3 + k]) > 1e-4f;
+        EXPECT_EQ(nb_axes, 1);
+        std::array<float, 3> a = {g[0], g[1], g[2]}, b = {g[3], g[4], g[5]};
+        if (b < a) std::swap(a, b);
+        edges.insert({a, b});
+    }
+    EXPECT_EQ(edges.size(), 12u);
     // Flat on one axis: still twelve, some of zero length.
-    EXPECT_EQ(feedback_segments(BBox_cu(Point_cu(-0.5f, 0.1f, -0.3f), Point_cu(0.5f, 0.1f, 0.3f))),
-              12);
+    EXPECT_EQ(
+        feedback_segments(BBox_cu(Point_cu(-0.5f, 0.1f, -0.3f), Point_cu(0.5f, 0.1f, 0.3f))).size(),
+        12u);
     EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
 }
 

@@ -264,6 +264,22 @@ TEST(GlDirect_draw, shared_program_is_counted)
     EXPECT_EQ(Shader_dd::acc, 0);
 }
 
+TEST(GlDirect_draw, an_unmatched_release_does_not_make_a_second_program)
+{
+    ASSERT_EQ(Shader_dd::acc, 0);
+    DD::erase_shader();
+    EXPECT_EQ(Shader_dd::phong_shader, nullptr);
+    DD::init_shader();
+    Shader_prog* first = Shader_dd::phong_shader;
+    ASSERT_NE(first, nullptr);
+    DD::init_shader();
+    EXPECT_EQ(Shader_dd::phong_shader, first);
+    DD::erase_shader();
+    DD::erase_shader();
+    EXPECT_EQ(Shader_dd::phong_shader, nullptr);
+    Shader_dd::acc = 0;
+}
+
 TEST(GlDirect_draw, set_matrix_puts_the_current_program_back)
 {
     DD dd(true, GL_STATIC_DRAW);
@@ -626,4 +642,16 @@ TEST(GlDirect_draw_death, refusals_print_their_message_then_stop)
         SCOPED_TRACE(r.name);
         EXPECT_DEATH(r.call(), escaped(r.message) + ".*" + escaped(r.assertion));
     }
+}
+
+TEST(GlDirect_draw_death, end_after_a_clear_inside_begin_stops)
+{
+    EXPECT_DEATH(
+        {
+            DD d(true, 0);
+            d.begin(GL_LINES);
+            d.clear();
+            d.end(false);
+        },
+        "plast >= 0");
 }

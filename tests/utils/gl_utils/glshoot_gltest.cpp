@@ -3,6 +3,7 @@
 #include "support/gl_test_env.hpp"
 
 #include <QFileInfo>
+#include <QGLWidget>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -120,6 +121,21 @@ TEST(GlShoot, the_file_holds_the_screen_top_row_first)
     EXPECT_EQ(read_buffer, GL_BACK);
     EXPECT_EQ(align, 1);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
+}
+
+// The viewport container shoots right after the widget has swapped its buffers.
+TEST(GlShoot, a_shot_after_the_swap_holds_the_frame)
+{
+    QTemporaryDir dir;
+    const std::string d = dir.path().toStdString();
+    GlShoot shot(k_size, k_size, d, "shot");
+    paint_frame(0.2f, 0.4f, 0.6f);
+    Gl_test_env::widget()->swapBuffers();
+    shot.shoot();
+    QImage img(QString::fromStdString(d + "/shot_0000.bmp"));
+    ASSERT_FALSE(img.isNull());
+    EXPECT_EQ(img.pixel(0, 0), qRgb(255, 0, 0));
+    EXPECT_EQ(img.pixel(k_size / 2, k_size / 2), qRgb(51, 102, 153));
 }
 
 TEST(GlShoot_death, negative_sizes_are_refused)
