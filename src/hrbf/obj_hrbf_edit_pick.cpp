@@ -121,7 +121,7 @@ bool Obj_HRBF::Edit_pick::select(Data_set& set, const Vec2i_cu& pos, const Param
 {
     assert(params.pick_fbo != nullptr);
     Use_shader_off no_shader;
-    const Transfo g = _obj_hrbf->global_frame();
+    const Transfo tr = _obj_hrbf->global_frame();
     const Transfo eye = params.camera.get_eye_transfo();
     const Transfo proj = params.camera.get_proj_transfo();
 
@@ -134,9 +134,11 @@ bool Obj_HRBF::Edit_pick::select(Data_set& set, const Vec2i_cu& pos, const Param
     glAssert(glLoadMatrixf(proj.transpose().m));
     glAssert(glMatrixMode(GL_MODELVIEW));
     glAssert(glPushMatrix());
-    glAssert(glLoadMatrixf((eye * g).transpose().m));
+    // clang-format off
+    glAssert(glLoadMatrixf( (eye * tr).transpose().m ));
+    // clang-format on
 
-    Transfo mvp = (proj * eye * g).transpose();
+    Transfo mvp = (proj * eye * tr).transpose();
     params.pick_fbo->begin(pos.x, pos.y, mvp.m);
     {
         GLEnabledSave color_material(GL_COLOR_MATERIAL, true, GL_FALSE);
