@@ -251,7 +251,10 @@ void Obj_HRBF::draw_positions() const
     const int size = nb_samples();
     // Two colours per sample: a stride of two makes each point take its sample's first one.
     _colors_bo->bind();
-    glAssert(glColorPointer(4, GL_FLOAT, sizeof(Color) * 2, 0));
+    // The error reports quote these calls as written: keep their spelling.
+    // clang-format off
+    glAssert(glColorPointer(4, GL_FLOAT, sizeof(Color)*2, 0));
+    // clang-format on
     _positions_bo->bind();
     glAssert(glVertexPointer(3, GL_FLOAT, 0, 0));
     glAssert(glDrawArrays(GL_POINTS, 0, size));
@@ -264,14 +267,18 @@ void Obj_HRBF::draw_normals() const
     glAssert(glColorPointer(4, GL_FLOAT, 0, 0));
     _normals_bo->bind();
     glAssert(glVertexPointer(3, GL_FLOAT, 0, 0));
-    glAssert(glDrawArrays(GL_LINES, 0, size * 2));
+    // clang-format off
+    glAssert(glDrawArrays(GL_LINES, 0, size*2));
+    // clang-format on
 }
 
 void Obj_HRBF::end_draw_samples() const
 {
     _colors_bo->unbind();
     glAssert(glVertexPointer(3, GL_FLOAT, 0, 0));
-    glAssert(glColorPointer(4, GL_FLOAT, 0, 0));
+    // clang-format off
+    glAssert(glColorPointer (4, GL_FLOAT, 0, 0));
+    // clang-format on
     glAssert(glDisableClientState(GL_VERTEX_ARRAY));
     glAssert(glDisableClientState(GL_COLOR_ARRAY));
 }

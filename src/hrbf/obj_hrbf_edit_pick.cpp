@@ -14,21 +14,22 @@ static Obj_HRBF* g_remove_func_attr_obj_hrbf = nullptr;
 
 namespace {
 
-Sample_ref* as_sample(Data* d)
+bool is_sample(const Data* d)
 {
-    assert(d != nullptr && d->type_data() == EData::HRBF_SAMPLE);
-    return static_cast<Sample_ref*>(d);
+    return d != nullptr && d->type_data() == EData::HRBF_SAMPLE;
 }
 
 void select_func(Data* d, bool state)
 {
-    Sample_ref* ref = as_sample(d);
+    // Each operation checks its own elements, so that a failure names the operation misused.
+    assert(is_sample(d));
+    Sample_ref* ref = static_cast<Sample_ref*>(d);
     ref->_obj_hrbf->select_sample(ref->_id, state);
 }
 
 void remove_func(Data* d)
 {
-    if (d == nullptr || d->type_data() != EData::HRBF_SAMPLE) return;
+    if (!is_sample(d)) return;
     Sample_ref* ref = static_cast<Sample_ref*>(d);
     assert(ref->_obj_hrbf == g_remove_func_attr_obj_hrbf);
     g_remove_func_attr_obj_hrbf->delete_sample(ref->_id);
@@ -90,7 +91,8 @@ void Obj_HRBF::Edit_pick::transform(const Data_set& set, const Transfo& tr)
     std::vector<std::pair<Samp_id, Sample>> changes;
     changes.reserve(set.size());
     for (Data* d : set) {
-        Sample_ref* ref = as_sample(d);
+        assert(is_sample(d));
+        Sample_ref* ref = static_cast<Sample_ref*>(d);
         assert(ref->_obj_hrbf == _obj_hrbf);
         changes.emplace_back(ref->_id, transformed(ref->sample(), m));
     }
@@ -101,8 +103,10 @@ void Obj_HRBF::Edit_pick::save_transform(const Data_set& set, Saved_frames& out)
 {
     out.clear();
     out.reserve(set.size());
-    for (Data* d : set)
-        out.emplace_back(d, saved_frame(as_sample(d)->sample()));
+    for (Data* d : set) {
+        assert(is_sample(d));
+        out.emplace_back(d, saved_frame(static_cast<Sample_ref*>(d)->sample()));
+    }
 }
 
 void Obj_HRBF::Edit_pick::load_transform(const Saved_frames& v)
@@ -110,7 +114,8 @@ void Obj_HRBF::Edit_pick::load_transform(const Saved_frames& v)
     std::vector<std::pair<Samp_id, Sample>> changes;
     changes.reserve(v.size());
     for (const auto& p : v) {
-        Sample_ref* ref = as_sample(p.first);
+        assert(is_sample(p.first));
+        Sample_ref* ref = static_cast<Sample_ref*>(p.first);
         assert(ref->_obj_hrbf == _obj_hrbf);
         changes.emplace_back(ref->_id, sample_from_frame(p.second));
     }
@@ -121,7 +126,7 @@ bool Obj_HRBF::Edit_pick::select(Data_set& set, const Vec2i_cu& pos, const Param
 {
     assert(params.pick_fbo != nullptr);
     Use_shader_off no_shader;
-    const Transfo g = _obj_hrbf->global_frame();
+    const Transfo tr = _obj_hrbf->global_frame();
     const Transfo eye = params.camera.get_eye_transfo();
     const Transfo proj = params.camera.get_proj_transfo();
 
@@ -134,9 +139,11 @@ bool Obj_HRBF::Edit_pick::select(Data_set& set, const Vec2i_cu& pos, const Param
     glAssert(glLoadMatrixf(proj.transpose().m));
     glAssert(glMatrixMode(GL_MODELVIEW));
     glAssert(glPushMatrix());
-    glAssert(glLoadMatrixf((eye * g).transpose().m));
+    // clang-format off
+    glAssert(glLoadMatrixf( (eye * tr).transpose().m ));
+    // clang-format on
 
-    Transfo mvp = (proj * eye * g).transpose();
+    Transfo mvp = (proj * eye * tr).transpose();
     params.pick_fbo->begin(pos.x, pos.y, mvp.m);
     {
         GLEnabledSave color_material(GL_COLOR_MATERIAL, true, GL_FALSE);

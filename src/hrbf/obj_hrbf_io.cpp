@@ -60,7 +60,9 @@ Obj_HRBF::Sample Obj_hrbf_io::estimate_sample(const Point_cu (&p)[9], const Tran
     if (!(scale > 0.f) || !(n.norm() > 1e-5f * scale)) return Obj_HRBF::Sample(c, facing);
     n.normalize();
     // Only the side facing the eye can have been clicked; an incomplete ring may sum backwards.
-    if (n.dot(frame_t * to_eye) < 0.f) n = -n;
+    // n is a normal and to_eye a direction: the direction maps by the inverse, so that the sign
+    // of their product is the world one also under a non-uniform scale.
+    if (n.dot(inv * to_eye) < 0.f) n = -n;
     return Obj_HRBF::Sample(c, n);
 }
 

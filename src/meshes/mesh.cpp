@@ -56,8 +56,8 @@ Mesh::Mesh()
 
 Mesh::Mesh(const Mesh& m) : Mesh()
 {
-    if (!m._is_initialized) return;
-
+    // The source must be built: copying an empty or released mesh stops in
+    // init_vbos below.
     _is_closed = m._is_closed;
     _has_tex_coords = m._has_tex_coords;
     _has_normals = m._has_normals;
@@ -203,6 +203,10 @@ bool Mesh::load(const Loader::Abs_mesh& mesh)
         const Loader::Tri_face& f = mesh._triangles[i];
         for (int j = 0; j < 3; ++j) {
             const int u = unpacked.unpacked_tri[3 * i + j];
+            const int v_idx = f.v[j];
+            const int off = u - _packed_vert_map[v_idx].idx_data_unpacked;
+            assert(off < _packed_vert_map[v_idx].nb_ocurrence);
+            (void)off;
             _unpacked_tri[3 * i + j] = u;
             if (f.n[j] != -1) {
                 const Loader::Normal& n = mesh._normals[f.n[j]];

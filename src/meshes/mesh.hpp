@@ -68,8 +68,8 @@ public:
     Mesh();
     /// Deep copy of a built mesh with its own buffers. Materials are not
     /// copied (their textures belong to the source), so neither are the
-    /// material runs: the copy draws without materials. A copy of a mesh that
-    /// was never built is empty.
+    /// material runs: the copy draws without materials. The source must be
+    /// built (copying an empty mesh stops on init_vbos' assertions).
     Mesh(const Mesh& m);
     Mesh& operator=(const Mesh&) = delete;
     ~Mesh();

@@ -41,7 +41,9 @@ void compute_face_lists(int nb_list, const int* faces, int nb_face, int corners,
     for (int f = 0; f < nb_face; ++f) {
         for (int k = 0; k < corners; ++k) {
             const int v = faces[corners * f + k];
-            assert(v >= 0);
+            // clang-format off
+            assert(v>=0);
+            // clang-format on
             assert(v < nb_list);
             lists[v].push_back(f);
         }

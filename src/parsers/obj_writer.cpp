@@ -7,6 +7,7 @@
 #include "parsers/obj_vertex_buffer.hpp"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <fstream>
 #include <ostream>
@@ -137,6 +138,14 @@ Ranges ranges_of(const std::vector<In::Face>& faces, int start, int end)
             }
         }
     return r;
+}
+
+/// a - lo for a >= lo, capped at INT_MAX: numbers read from a file may lie as far apart as
+/// the int range allows, and their difference must not overflow.
+int shifted(int a, int lo)
+{
+    const long long d = (long long)a - (long long)lo;
+    return d > INT_MAX ? INT_MAX : int(d);
 }
 
 /// Copies list[lo..hi] (the entries that exist) into out.
@@ -293,15 +302,18 @@ void Obj_file::compute_normals()
     Wavefront_mesh& m = *_mesh;
     if (m.faces.empty()) return;
     const int nb_vert = int(m.vertices.size());
-    // Corners without a normal number get one normal per vertex, appended after the
-    // existing normals (which keep their numbers).
-    bool missing = false;
+    // Corners without a normal number get one normal per vertex. When no corner has one,
+    // the normals are numbered like the vertices; otherwise the new ones come after the
+    // existing normals, which keep their numbers.
+    bool missing = false, numbered = false;
     for (const In::Face& f : m.faces)
-        for (int k = 0; k < 3; ++k)
+        for (int k = 0; k < 3; ++k) {
             missing = missing || f.n[k] == -1;
+            numbered = numbered || f.n[k] != -1;
+        }
     if (missing) {
-        const int base = int(m.normals.size());
-        m.normals.resize(size_t(base) + size_t(nb_vert));
+        const int base = numbered ? int(m.normals.size()) : 0;
+        m.normals.resize(std::max(m.normals.size(), size_t(base) + size_t(nb_vert)));
         for (In::Face& f : m.faces)
             for (int k = 0; k < 3; ++k)
                 if (f.n[k] == -1 && f.v[k] >= 0 && f.v[k] < nb_vert) f.n[k] = base + f.v[k];
@@ -367,9 +379,9 @@ void Obj_file::groups_to_surfaces(std::vector<In::Surface>& out) const
         for (int f = std::max(g.start_face, 0); f < std::min(g.end_face, nb_faces); ++f) {
             In::Face face = m.faces[f];
             for (int k = 0; k < 3; ++k) {
-                face.v[k] -= rg.v_min;
-                if (face.n[k] != -1) face.n[k] -= rg.n_min;
-                if (face.t[k] != -1) face.t[k] -= rg.t_min;
+                face.v[k] = shifted(face.v[k], rg.v_min);
+                if (face.n[k] != -1) face.n[k] = shifted(face.n[k], rg.n_min);
+                if (face.t[k] != -1) face.t[k] = shifted(face.t[k], rg.t_min);
             }
             s.faces.push_back(face);
         }

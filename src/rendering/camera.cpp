@@ -76,7 +76,10 @@ void Camera::set_dir(const Vec3_cu& d)
 
 void Camera::set_dir_and_up(const Vec3_cu& dir, const Vec3_cu& up)
 {
-    assert(std::abs(dir.dot(up)) < 0.001f);
+    // The failure message quotes the condition as written: keep its spelling.
+    // clang-format off
+    assert(std::abs( dir.dot(up) ) < 0.001f);
+    // clang-format on
     _dir = dir;
     _y = up;
     _x = up.cross(dir);

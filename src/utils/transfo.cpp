@@ -16,11 +16,11 @@ Transfo Transfo::fast_invert() const
     return Transfo(r_inv, -(r_inv * get_translation()));
 }
 
-Transfo Transfo::full_invert() const
+namespace {
+
+/// Cofactors of m into inv; returns the determinant.
+float cofactors_4x4(const float* m, float* inv)
 {
-    // Cofactor expansion; the same formula serves row- or column-major storage since
-    // inverse(transpose(M)) = transpose(inverse(M)).
-    float inv[16];
     inv[0] = m[5] * m[10] * m[15] - m[5] * m[11] * m[14] - m[9] * m[6] * m[15] +
              m[9] * m[7] * m[14] + m[13] * m[6] * m[11] - m[13] * m[7] * m[10];
     inv[4] = -m[4] * m[10] * m[15] + m[4] * m[11] * m[14] + m[8] * m[6] * m[15] -
@@ -55,9 +55,30 @@ Transfo Transfo::full_invert() const
               m[8] * m[1] * m[6] - m[8] * m[2] * m[5];
 
     const float det = m[0] * inv[0] + m[1] * inv[4] + m[2] * inv[8] + m[3] * inv[12];
-    const float inv_det = 1.f / det;
+    return det;
+}
+
+} // namespace
+
+Transfo Transfo::full_invert() const
+{
+    // Cofactor expansion; the same formula serves row- or column-major storage since
+    // inverse(transpose(M)) = transpose(inverse(M)).
+    float inv[16];
+    const float inv_det = 1.f / cofactors_4x4(m, inv);
     Transfo r;
     for (int i = 0; i < 16; ++i)
         r.m[i] = inv[i] * inv_det;
     return r;
+}
+
+bool Transfo::invert_4x4(const float* in, float* out)
+{
+    float inv[16];
+    const float det = cofactors_4x4(in, inv);
+    if (det == 0.f) return false;
+    const float inv_det = 1.f / det;
+    for (int i = 0; i < 16; ++i)
+        out[i] = inv[i] * inv_det;
+    return true;
 }

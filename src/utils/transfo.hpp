@@ -151,6 +151,10 @@ struct Transfo
 
     /// General 4 by 4 inverse by cofactors (for projective matrices).
     Transfo full_invert() const;
+
+    /// The same inverse of 16 floats in either storage order (inverse and transpose
+    /// commute); false, with `out` untouched, when the matrix is singular.
+    static bool invert_4x4(const float* in, float* out);
 };
 
 #endif // QV_UTILS_TRANSFO_HPP

@@ -145,6 +145,26 @@ TEST(Obj_hrbf_io_estimate, moved_object_fallbacks_are_local)
     expect_near(s._normal, Vec3_cu(0, 1, 0), 1e-6f);
 }
 
+TEST(Obj_hrbf_io_estimate, non_uniformly_scaled_object_keeps_the_front_side)
+{
+    // Under a non-uniform scale a local normal and a local direction to the eye can only be
+    // compared once the direction is mapped like a point offset: the camera sees the plane's
+    // front side, so the stored normal must map back to a world normal facing the eye.
+    const Transfo frame = Transfo::scale(Vec3_cu(10.f, 0.1f, 1.f));
+    Camera cam;
+    cam.set_pos(Vec3_cu(-5, 5, 0));
+    cam.set_dir(Vec3_cu(1, -1, 0));
+    const Vec3_cu world_n = Vec3_cu(0.01f, 1.f, 0.f).normalized();
+    ASSERT_GT(world_n.dot(-cam.get_dir()), 0.f);
+    Point_cu p[9];
+    patch(p, cam, Point_cu(0, 0, 0), world_n, 0.01f);
+    const Obj_HRBF::Sample s = Obj_hrbf_io::estimate_sample(
+        p, frame, BBox_cu(Point_cu(-9, -9, -9), Point_cu(9, 9, 9)), cam.get_dir(), -cam.get_dir());
+    // Local normals map to world ones by the inverse transpose of the frame's block.
+    const Vec3_cu back = (frame.fast_invert().get_mat3().transpose() * s._normal).normalized();
+    expect_near(back, world_n, 1e-3f);
+}
+
 // The gating needs no camera or GL: presses it does not want return before touching either.
 TEST(Obj_hrbf_io, gating_table)
 {

@@ -362,10 +362,12 @@ TEST(Mesh, copy_is_consistent)
     EXPECT_EQ(read_back<float>(copy._vbo, 3 * copy._size_unpacked_vert_array),
               read_back<float>(mesh._vbo, 3 * mesh._size_unpacked_vert_array));
     EXPECT_EQ(read_back<int>(copy._index_bo_tri, 6), read_back<int>(mesh._index_bo_tri, 6));
+}
 
-    const Mesh empty_copy{Mesh()};
-    EXPECT_FALSE(empty_copy._is_initialized);
-    EXPECT_EQ(empty_copy._size_unpacked_vert_array, -1);
+TEST(Mesh_death, copying_an_unbuilt_mesh_stops)
+{
+    const Mesh empty;
+    EXPECT_DEATH(Mesh copy(empty), "_vert != 0");
 }
 
 TEST(Mesh, colour_writers)

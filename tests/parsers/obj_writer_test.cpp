@@ -375,6 +375,47 @@ TEST_F(Obj_writer_test, compute_normals_without_normal_numbers_gives_one_per_ver
     EXPECT_FLOAT_EQ(m().normals[2].z, 1.f);
 }
 
+TEST_F(Obj_writer_test, compute_normals_numbers_like_the_vertices_when_no_corner_has_one)
+{
+    // Normals that no face names are reused: corner k gets the normal of its vertex number.
+    m().vertices = {vert(0, 0, 0), vert(1, 0, 0), vert(0, 1, 0)};
+    m().normals.resize(2);
+    m().normals[1].x = 7.f;
+    m().faces = {face(0, 1, 2)};
+    _obj.compute_normals();
+    ASSERT_EQ(m().normals.size(), 3u);
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(m().faces[0].n[k], k);
+        EXPECT_FLOAT_EQ(m().normals[k].z, 1.f);
+        EXPECT_FLOAT_EQ(m().normals[k].x, 0.f);
+    }
+    // More normals than vertices: none is dropped, the unused ones end as zero.
+    m().normals.resize(5);
+    for (int k = 0; k < 3; ++k)
+        m().faces[0].n[k] = -1;
+    _obj.compute_normals();
+    ASSERT_EQ(m().normals.size(), 5u);
+    EXPECT_EQ(m().faces[0].n[2], 2);
+    EXPECT_EQ(m().normals[4].z, 0.f);
+}
+
+TEST_F(Obj_writer_test, pieces_of_a_file_with_extreme_numbers_stay_defined)
+{
+    // The numbers lie the whole int range apart: renumbering within the group must not
+    // overflow, and nothing outside the lists is read.
+    Obj_file o(put("big.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\ng a\nf 2147483647 -2147483648 1\n"
+                              "f 1/2147483647/-2147483648 2/1/1 3//-2147483648\n"));
+    std::vector<In::Surface> s;
+    o.groups_to_surfaces(s);
+    ASSERT_EQ(s.size(), 1u);
+    EXPECT_EQ(s[0].faces.size(), 2u);
+    std::vector<In::Vertex_buffer> b;
+    o.groups_to_vertex_arrays(b);
+    ASSERT_EQ(b.size(), 1u);
+    o.compute_normals();
+    EXPECT_TRUE(o.export_file(_dir + "/big_out.obj"));
+}
+
 TEST_F(Obj_writer_test, compute_normals_handles_mixed_faces_and_degenerate_triangles)
 {
     m().vertices = {vert(0, 0, 0), vert(1, 0, 0), vert(0, 1, 0), vert(2, 0, 0)};

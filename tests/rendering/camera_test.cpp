@@ -259,7 +259,7 @@ TEST(Camera_death, set_dir_and_up_requires_orthogonal)
     c.set_dir_and_up(Vec3_cu(0, 0, 2), Vec3_cu(0, 3, 0));
     expect_near(c.get_x(), Vec3_cu(6, 0, 0), 0.f); // not normalised
     EXPECT_DEATH(c.set_dir_and_up(Vec3_cu(0, 0, 1), Vec3_cu(0, 1, 0.01f)),
-                 "std::abs\\( ?dir.dot\\(up\\) ?\\) < 0.001f");
+                 "std::abs\\( dir.dot\\(up\\) \\) < 0.001f");
 }
 
 TEST(Camera_death, ortho_zoom_must_be_positive)

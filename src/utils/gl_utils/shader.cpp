@@ -4,11 +4,17 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
+#include <system_error>
 
 char* text_file_read(const char* path)
 {
     if (path == nullptr) return nullptr;
+    // A directory opens in read mode too, measures as a huge size and reads as
+    // nothing: only regular files are text.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) return nullptr;
     FILE* file = std::fopen(path, "rt");
     if (file == nullptr) return nullptr;
 
@@ -16,13 +22,17 @@ char* text_file_read(const char* path)
     if (std::fseek(file, 0, SEEK_END) == 0) {
         const long size = std::ftell(file);
         std::rewind(file);
-        // A negative size is a failed measure; a directory may report a huge one,
-        // which the allocation refuses.
+        // A negative size is a failed measure.
         if (size > 0) {
             content = static_cast<char*>(std::malloc(size_t(size) + 1));
             if (content != nullptr) {
                 const size_t count = std::fread(content, 1, size_t(size), file);
                 content[count] = '\0';
+                // Nothing read is no text, like an empty file.
+                if (count == 0) {
+                    std::free(content);
+                    content = nullptr;
+                }
             }
         }
     }
@@ -105,6 +115,7 @@ int Shader::load_file(const std::string& file) const
 
 int Shader::load_source(const char* src) const
 {
+    assert(src != nullptr);
     std::string defines;
     for (const auto& d : _defines)
         defines += "#define " + d.first + " " + d.second + "\n";

@@ -4,6 +4,7 @@
 #include "utils/gl_utils/shader.hpp"
 #include "utils/gl_utils/shader_prog.hpp"
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -26,13 +27,20 @@ std::string temp_path(const std::string& name)
     return testing::TempDir() + "qv_shader_" + std::to_string(getpid()) + "_" + name;
 }
 
-std::string write_file(const std::string& name, const std::string& content)
+// A file written for one test and removed when the test is done with it.
+struct Temp_file
 {
-    const std::string path = temp_path(name);
-    std::ofstream f(path, std::ios::binary);
-    f << content;
-    return path;
-}
+    Temp_file(const std::string& name, const std::string& content) : path(temp_path(name))
+    {
+        std::ofstream f(path, std::ios::binary);
+        f << content;
+    }
+    ~Temp_file() { std::remove(path.c_str()); }
+    Temp_file(const Temp_file&) = delete;
+    Temp_file& operator=(const Temp_file&) = delete;
+
+    const std::string path;
+};
 
 std::string read_back_source(const Shader& sh)
 {
@@ -54,16 +62,18 @@ std::vector<GLuint> attached(const Shader_prog& p)
 
 TEST(Text_file_read, reads_whole_file_or_null)
 {
-    const std::string path = write_file("text_file_read.txt", "abc\ndef");
-    char* text = text_file_read(path.c_str());
+    const Temp_file file("text_file_read.txt", "abc\ndef");
+    char* text = text_file_read(file.path.c_str());
     ASSERT_NE(text, nullptr);
     EXPECT_STREQ(text, "abc\ndef");
     std::free(text);
 
     EXPECT_EQ(text_file_read(nullptr), nullptr);
     EXPECT_EQ(text_file_read(temp_path("no_such_file.glsl").c_str()), nullptr);
-    const std::string empty = write_file("empty.glsl", "");
-    EXPECT_EQ(text_file_read(empty.c_str()), nullptr);
+    const Temp_file empty("empty.glsl", "");
+    EXPECT_EQ(text_file_read(empty.path.c_str()), nullptr);
+    // A directory opens for reading but holds no text.
+    EXPECT_EQ(text_file_read(testing::TempDir().c_str()), nullptr);
 }
 
 TEST(Shader, defines_come_first_in_name_order)
@@ -133,8 +143,8 @@ TEST(Shader, log_line_numbers_by_language_version)
 
 TEST(Shader, file_constructor_compiles_and_missing_file_is_reported)
 {
-    const std::string path = write_file("ok.vert", g_vert_src);
-    Shader ok(path, GL_VERTEX_SHADER);
+    const Temp_file file("ok.vert", g_vert_src);
+    Shader ok(file.path, GL_VERTEX_SHADER);
     EXPECT_EQ(ok.get_status(), 1);
     EXPECT_EQ(ok.get_type(), GLuint(GL_VERTEX_SHADER));
 
@@ -160,15 +170,15 @@ TEST(Shader, file_constructor_compiles_and_missing_file_is_reported)
 TEST(Shader, load_file_reports_unreadable_and_empty_files)
 {
     Shader sh(GL_FRAGMENT_SHADER);
-    const std::string empty = write_file("empty.frag", "");
+    const Temp_file empty("empty.frag", "");
     testing::internal::CaptureStderr();
-    EXPECT_EQ(sh.load_file(empty), 0);
+    EXPECT_EQ(sh.load_file(empty.path), 0);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "error : could not read shader file :" + empty + "\n");
+              "error : could not read shader file :" + empty.path + "\n");
 
-    const std::string good = write_file("good.frag", g_frag_src);
+    const Temp_file good("good.frag", g_frag_src);
     sh.add_define("UNUSED", "7");
-    EXPECT_EQ(sh.load_file(good), 1);
+    EXPECT_EQ(sh.load_file(good.path), 1);
     EXPECT_EQ(read_back_source(sh), std::string("#define UNUSED 7\n") + g_frag_src);
 }
 
