@@ -6,6 +6,8 @@
 #include <cstring>
 #include <iostream>
 
+#include <sys/stat.h>
+
 namespace Loader {
 
 namespace {
@@ -191,6 +193,7 @@ bool Obj_file::import_file(const std::string& path)
 {
     update_paths(path);
     init();
+    _libraries_read.clear();
     std::string text;
     if (!read_whole_file(path, text)) return false;
 
@@ -360,8 +363,19 @@ void Obj_file::read_material_lib(Text_cursor& in)
     auto load = [this](std::string_view name) {
         // An absolute library path is used as it is.
         std::string lib = name[0] == '/' ? std::string(name) : _path + std::string(name);
-        if (!load_mtl(lib.c_str()))
+        // A library is read once per import, however it is spelt: a second reading
+        // would only append copies that no usemtl can reach (the first material of
+        // a name wins), and a file naming one library many times would multiply
+        // the material list by that number.
+        struct stat st = {};
+        const bool known = stat(lib.c_str(), &st) == 0;
+        const std::pair<std::uint64_t, std::uint64_t> id(st.st_dev, st.st_ino);
+        if (known && _libraries_read.count(id)) return;
+        if (!load_mtl(lib.c_str())) {
             std::cerr << "[WARNING] Unable to load material file: " << lib << "\n";
+            return;
+        }
+        if (known) _libraries_read.insert(id);
     };
     // Every name on the statement's own line is a library.
     std::string_view word = in.word_on_line();

@@ -3,9 +3,12 @@
 #include "parsers/base_loader.hpp"
 #include "parsers/wavefront_records.hpp"
 
+#include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace Loader {
@@ -86,6 +89,9 @@ private:
     void close_material_range();
     /// The warning for a statement that could not be read.
     void warn_field(int statement, std::string_view keyword, std::string_view rest) const;
+
+    /// Identity (device, inode) of every library the import in progress has read.
+    std::set<std::pair<std::uint64_t, std::uint64_t>> _libraries_read;
 };
 
 } // namespace Loader
