@@ -194,6 +194,8 @@ bool Obj_file::import_file(const std::string& path)
     update_paths(path);
     init();
     _libraries_read.clear();
+    _first_material.clear();
+    _nb_named = 0;
     std::string text;
     if (!read_whole_file(path, text)) return false;
 
@@ -343,13 +345,17 @@ void Obj_file::read_use_material(Text_cursor& in)
     std::string_view word = in.word_on_line();
     std::string name = word.empty() ? std::string("default") : std::string(word);
     Wavefront_mesh& m = *_mesh;
-    int idx = -1;
-    for (std::size_t i = 0; i < m.materials.size(); ++i)
-        if (m.materials[i].name == name) {
-            idx = int(i);
-            break;
-        }
-    if (idx < 0) return;
+    // The materials appended since the last usemtl join the index; a name
+    // already there keeps its first material.
+    if (_nb_named > m.materials.size()) {
+        _first_material.clear();
+        _nb_named = 0;
+    }
+    for (; _nb_named < m.materials.size(); ++_nb_named)
+        _first_material.emplace(m.materials[_nb_named].name, int(_nb_named));
+    auto found = _first_material.find(name);
+    if (found == _first_material.end()) return;
+    const int idx = found->second;
     if (m.groups.empty()) m.groups.push_back(In::Group());
     close_material_range();
     In::Material_group range;

@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -92,6 +93,10 @@ private:
 
     /// Identity (device, inode) of every library the import in progress has read.
     std::set<std::pair<std::uint64_t, std::uint64_t>> _libraries_read;
+    /// Position of the first material of each name among the first _nb_named
+    /// materials: usemtl finds its material without scanning the whole list.
+    std::unordered_map<std::string, int> _first_material;
+    std::size_t _nb_named = 0;
 };
 
 } // namespace Loader
