@@ -119,8 +119,11 @@ bool Off_file::import_file(const std::string& path)
     }
 
     const std::size_t nb_tris = _mesh._raw_tris.size() + 2 * _mesh._raw_quads.size();
-    _mesh._triangles.reserve(nb_tris);
-    _mesh._triangles.assign(_mesh._raw_tris.begin(), _mesh._raw_tris.end());
+    // Sized first and then copied as one block: the element by element copy of
+    // assign() (the faces are not trivial types) took much of a large import.
+    _mesh._triangles.resize(nb_tris);
+    std::copy(_mesh._raw_tris.begin(), _mesh._raw_tris.end(), _mesh._triangles.begin());
+    std::size_t next = _mesh._raw_tris.size();
     for (const Quad_face& q : _mesh._raw_quads) {
         const int corners[2][3] = {{0, 1, 2}, {0, 2, 3}};
         for (const auto& c : corners) {
@@ -130,7 +133,7 @@ bool Off_file::import_file(const std::string& path)
                 tri.n[k] = q.n[c[k]];
                 tri.t[k] = q.t[c[k]];
             }
-            _mesh._triangles.push_back(tri);
+            _mesh._triangles[next++] = tri;
         }
     }
 
