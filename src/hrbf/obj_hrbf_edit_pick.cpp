@@ -14,21 +14,22 @@ static Obj_HRBF* g_remove_func_attr_obj_hrbf = nullptr;
 
 namespace {
 
-Sample_ref* as_sample(Data* d)
+bool is_sample(const Data* d)
 {
-    assert(d != nullptr && d->type_data() == EData::HRBF_SAMPLE);
-    return static_cast<Sample_ref*>(d);
+    return d != nullptr && d->type_data() == EData::HRBF_SAMPLE;
 }
 
 void select_func(Data* d, bool state)
 {
-    Sample_ref* ref = as_sample(d);
+    // Each operation checks its own elements, so that a failure names the operation misused.
+    assert(is_sample(d));
+    Sample_ref* ref = static_cast<Sample_ref*>(d);
     ref->_obj_hrbf->select_sample(ref->_id, state);
 }
 
 void remove_func(Data* d)
 {
-    if (d == nullptr || d->type_data() != EData::HRBF_SAMPLE) return;
+    if (!is_sample(d)) return;
     Sample_ref* ref = static_cast<Sample_ref*>(d);
     assert(ref->_obj_hrbf == g_remove_func_attr_obj_hrbf);
     g_remove_func_attr_obj_hrbf->delete_sample(ref->_id);
@@ -90,7 +91,8 @@ void Obj_HRBF::Edit_pick::transform(const Data_set& set, const Transfo& tr)
     std::vector<std::pair<Samp_id, Sample>> changes;
     changes.reserve(set.size());
     for (Data* d : set) {
-        Sample_ref* ref = as_sample(d);
+        assert(is_sample(d));
+        Sample_ref* ref = static_cast<Sample_ref*>(d);
         assert(ref->_obj_hrbf == _obj_hrbf);
         changes.emplace_back(ref->_id, transformed(ref->sample(), m));
     }
@@ -101,8 +103,10 @@ void Obj_HRBF::Edit_pick::save_transform(const Data_set& set, Saved_frames& out)
 {
     out.clear();
     out.reserve(set.size());
-    for (Data* d : set)
-        out.emplace_back(d, saved_frame(as_sample(d)->sample()));
+    for (Data* d : set) {
+        assert(is_sample(d));
+        out.emplace_back(d, saved_frame(static_cast<Sample_ref*>(d)->sample()));
+    }
 }
 
 void Obj_HRBF::Edit_pick::load_transform(const Saved_frames& v)
@@ -110,7 +114,8 @@ void Obj_HRBF::Edit_pick::load_transform(const Saved_frames& v)
     std::vector<std::pair<Samp_id, Sample>> changes;
     changes.reserve(v.size());
     for (const auto& p : v) {
-        Sample_ref* ref = as_sample(p.first);
+        assert(is_sample(p.first));
+        Sample_ref* ref = static_cast<Sample_ref*>(p.first);
         assert(ref->_obj_hrbf == _obj_hrbf);
         changes.emplace_back(ref->_id, sample_from_frame(p.second));
     }

@@ -3,9 +3,7 @@
 #include "parsers/abs_mesh.hpp"
 #include "parsers/import_check.hpp"
 #include "meshes/obj_mesh.hpp"
-#include "meshes/obj_mesh.hpp"
 #include "scene_tree/obj.hpp"
-#include "scene_tree/scene_tree.hpp"
 #include "scene_tree/scene_tree.hpp"
 
 namespace Loader {

@@ -1,41 +1,49 @@
 #include "parsers/text_cursor.hpp"
 
+#include <algorithm>
+#include <cerrno>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <system_error>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace Loader {
 
 bool read_whole_file(const std::string& path, std::string& out)
 {
     out.clear();
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
-    // One read into a buffer of the file's size when it has one; pipes and
-    // special files report none and are read in chunks.
+    // Only regular files are read: a file may name a device such as /dev/zero,
+    // which never ends, or a FIFO, which the non-blocking open keeps from
+    // stalling the reader until someone writes to it.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
     struct stat st;
-    std::size_t expected = 0;
-    if (fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
-        expected = std::size_t(st.st_size);
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    // One read into a buffer of the file's size (one more byte to see its end);
+    // files that report no size, or grow meanwhile, are read in growing chunks.
+    out.resize(std::max<std::size_t>(std::size_t(st.st_size) + 1, 4096));
     std::size_t size = 0;
     bool ok = true;
-    out.resize(expected ? expected + 1 : std::size_t(1) << 16);
     while (true) {
-        std::size_t n = std::fread(&out[size], 1, out.size() - size, f);
-        size += n;
-        if (size < out.size()) {
-            ok = !std::ferror(f); // a directory opens but can't be read
+        ssize_t n = ::read(fd, &out[size], out.size() - size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ok = n == 0;
             break;
         }
-        out.resize(out.size() * 2);
+        size += std::size_t(n);
+        if (size == out.size()) out.resize(out.size() * 2);
     }
-    std::fclose(f);
+    ::close(fd);
     out.resize(ok ? size : 0);
     return ok;
 }

@@ -25,7 +25,7 @@ public:
     struct Params
     {
         Camera camera;
-        GlPick_FBO* pick_fbo;
+        GlPick_FBO* pick_fbo = nullptr;
     };
 
     typedef std::vector<std::pair<Data*, Transfo>> Saved_frames;

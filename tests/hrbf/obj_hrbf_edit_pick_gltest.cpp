@@ -202,7 +202,7 @@ TEST_F(Edit_pick_fixture, remove_ignores_other_elements)
     EXPECT_EQ(obj.nb_samples(), 4);
 }
 
-TEST_F(Edit_pick_fixture, transform_refuses_other_elements)
+TEST_F(Edit_pick_fixture, operations_refuse_other_elements)
 {
     struct Other : public Data
     {
@@ -210,7 +210,12 @@ TEST_F(Edit_pick_fixture, transform_refuses_other_elements)
         EData::Data_t type_data() const override { return EData::OBJECT; }
         Data* clone() const override { return nullptr; }
     } other;
-    EXPECT_DEATH(pick->transform(Data_set{&other}, Transfo()), "HRBF_SAMPLE");
+    EXPECT_DEATH(pick->transform(Data_set{&other}, Transfo()), "transform.*is_sample\\(d\\)");
+    Picker::Saved_frames saved;
+    EXPECT_DEATH(pick->save_transform(Data_set{&other}, saved), "save_transform.*is_sample\\(d\\)");
+    EXPECT_DEATH(pick->load_transform(Picker::Saved_frames{{&other, Transfo()}}),
+                 "load_transform.*is_sample\\(p.first\\)");
+    EXPECT_DEATH(pick->set_selected(Data_set{&other}, true), "select_func.*is_sample\\(d\\)");
 }
 
 // -----------------------------------------------------------------------------

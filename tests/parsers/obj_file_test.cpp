@@ -293,6 +293,14 @@ TEST_F(Obj_file_fixture, missing_library_warns_with_prefixed_path)
     EXPECT_EQ(mesh().vertices.size(), 1u);
 }
 
+TEST_F(Obj_file_fixture, library_that_is_no_regular_file_is_not_read)
+{
+    // A device never ends: reading it would exhaust the memory.
+    read("mtllib /dev/zero\nv 1 2 3\n");
+    EXPECT_EQ(_errors, "[WARNING] Unable to load material file: /dev/zero\n");
+    EXPECT_EQ(mesh().vertices.size(), 1u);
+}
+
 TEST_F(Obj_file_fixture, points_with_continuation_and_lines)
 {
     read(g_pre + "p 1 2 \\\n3\nl 1/1 2/2\nl 3 -1\n");
