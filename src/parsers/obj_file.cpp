@@ -6,6 +6,8 @@
 #include <cstring>
 #include <iostream>
 
+#include <sys/stat.h>
+
 namespace Loader {
 
 namespace {
@@ -191,6 +193,9 @@ bool Obj_file::import_file(const std::string& path)
 {
     update_paths(path);
     init();
+    _libraries_read.clear();
+    _first_material.clear();
+    _nb_named = 0;
     std::string text;
     if (!read_whole_file(path, text)) return false;
 
@@ -340,13 +345,17 @@ void Obj_file::read_use_material(Text_cursor& in)
     std::string_view word = in.word_on_line();
     std::string name = word.empty() ? std::string("default") : std::string(word);
     Wavefront_mesh& m = *_mesh;
-    int idx = -1;
-    for (std::size_t i = 0; i < m.materials.size(); ++i)
-        if (m.materials[i].name == name) {
-            idx = int(i);
-            break;
-        }
-    if (idx < 0) return;
+    // The materials appended since the last usemtl join the index; a name
+    // already there keeps its first material.
+    if (_nb_named > m.materials.size()) {
+        _first_material.clear();
+        _nb_named = 0;
+    }
+    for (; _nb_named < m.materials.size(); ++_nb_named)
+        _first_material.emplace(m.materials[_nb_named].name, int(_nb_named));
+    auto found = _first_material.find(name);
+    if (found == _first_material.end()) return;
+    const int idx = found->second;
     if (m.groups.empty()) m.groups.push_back(In::Group());
     close_material_range();
     In::Material_group range;
@@ -360,8 +369,19 @@ void Obj_file::read_material_lib(Text_cursor& in)
     auto load = [this](std::string_view name) {
         // An absolute library path is used as it is.
         std::string lib = name[0] == '/' ? std::string(name) : _path + std::string(name);
-        if (!load_mtl(lib.c_str()))
+        // A library is read once per import, however it is spelt: a second reading
+        // would only append copies that no usemtl can reach (the first material of
+        // a name wins), and a file naming one library many times would multiply
+        // the material list by that number.
+        struct stat st = {};
+        const bool known = stat(lib.c_str(), &st) == 0;
+        const std::pair<std::uint64_t, std::uint64_t> id(st.st_dev, st.st_ino);
+        if (known && _libraries_read.count(id)) return;
+        if (!load_mtl(lib.c_str())) {
             std::cerr << "[WARNING] Unable to load material file: " << lib << "\n";
+            return;
+        }
+        if (known) _libraries_read.insert(id);
     };
     // Every name on the statement's own line is a library.
     std::string_view word = in.word_on_line();

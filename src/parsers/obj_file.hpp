@@ -3,9 +3,13 @@
 #include "parsers/base_loader.hpp"
 #include "parsers/wavefront_records.hpp"
 
+#include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace Loader {
@@ -86,6 +90,13 @@ private:
     void close_material_range();
     /// The warning for a statement that could not be read.
     void warn_field(int statement, std::string_view keyword, std::string_view rest) const;
+
+    /// Identity (device, inode) of every library the import in progress has read.
+    std::set<std::pair<std::uint64_t, std::uint64_t>> _libraries_read;
+    /// Position of the first material of each name among the first _nb_named
+    /// materials: usemtl finds its material without scanning the whole list.
+    std::unordered_map<std::string, int> _first_material;
+    std::size_t _nb_named = 0;
 };
 
 } // namespace Loader

@@ -277,6 +277,25 @@ TEST_F(Obj_file_fixture, mtllib_loads_every_name_of_its_line)
     ASSERT_EQ(mesh().groups.size(), 1u);
 }
 
+TEST_F(Obj_file_fixture, library_named_again_is_read_once)
+{
+    _dir.write("m.mtl", g_mtl_ab);
+    // However it is spelt: a file naming one library many times would otherwise
+    // multiply the material list.
+    const std::string text = "mtllib m.mtl m.mtl ./m.mtl\nmtllib " + _dir.dir() +
+                             "m.mtl none.mtl none.mtl\n" + g_pre + "usemtl b\nf 1 2 3\n";
+    read(text);
+    const std::string missing =
+        "[WARNING] Unable to load material file: " + _dir.dir() + "none.mtl\n";
+    EXPECT_EQ(_errors, missing + missing);
+    ASSERT_EQ(mesh().materials.size(), 2u);
+    ASSERT_EQ(mesh().groups.size(), 1u);
+    EXPECT_EQ(mesh().groups[0].assigned_mats.at(0).mat_idx, 1);
+    // A new import reads its libraries again.
+    read(text);
+    EXPECT_EQ(mesh().materials.size(), 2u);
+}
+
 TEST_F(Obj_file_fixture, mtllib_absolute_path_is_used_as_is)
 {
     Scratch_dir other;
