@@ -299,14 +299,17 @@ void Mesh::build_material_lists(const Loader::Abs_mesh& mesh, const std::string&
 
 void Mesh::regroup_faces_by_material()
 {
+    // The runs are checked before anything is written: they must cover every
+    // face exactly once with known materials (Loader::check_import sees to it).
     const int nb_mat = static_cast<int>(_materials.size());
-    bool ok = Mesh_regroup::regroup_faces_by_material(_mat_grps_tri, nb_mat, _nb_tri, 3, _tri,
-                                                      _unpacked_tri);
-    assert(ok);
-    ok = Mesh_regroup::regroup_faces_by_material(_mat_grps_quad, nb_mat, _nb_quad, 4, _quad,
-                                                 _unpacked_quad);
-    assert(ok);
-    (void)ok;
+    const bool runs_cover_the_triangles = Mesh_regroup::regroup_faces_by_material(
+        _mat_grps_tri, nb_mat, _nb_tri, 3, _tri, _unpacked_tri);
+    assert(runs_cover_the_triangles);
+    const bool runs_cover_the_quads = Mesh_regroup::regroup_faces_by_material(
+        _mat_grps_quad, nb_mat, _nb_quad, 4, _quad, _unpacked_quad);
+    assert(runs_cover_the_quads);
+    (void)runs_cover_the_triangles;
+    (void)runs_cover_the_quads;
 }
 
 void Mesh::regroup_transcelucent_materials()

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <random>
 #include <string>
 
 namespace {
@@ -182,4 +184,136 @@ TEST(Mesh_topology_death, pair_from_quad_rejects_a_third_pair)
 {
     const int quad[4] = {0, 1, 2, 3};
     EXPECT_DEATH(Mesh_topo::pair_from_quad(quad, 0, 2), "n == 1 \\|\\| n == 0");
+}
+
+namespace {
+
+/// The rings as the plain scan builds them: after the first pair, attach the
+/// first remaining pair that touches an end; on a chain break append the
+/// first remaining pair's new vertices.
+std::vector<std::vector<int>> scanned_rings(int nb_vert, const std::vector<int>& tri,
+                                            const std::vector<int>& quad, std::vector<int>& broken)
+{
+    std::vector<std::vector<int>> tri_lists, quad_lists;
+    Mesh_topo::compute_face_lists(nb_vert, tri.data(), static_cast<int>(tri.size() / 3), 3,
+                                  tri_lists);
+    Mesh_topo::compute_face_lists(nb_vert, quad.data(), static_cast<int>(quad.size() / 4), 4,
+                                  quad_lists);
+    std::vector<std::vector<int>> rings(nb_vert);
+    for (int v = 0; v < nb_vert; ++v) {
+        std::vector<std::pair<int, int>> pairs;
+        for (int t : tri_lists[v])
+            pairs.push_back(Mesh_topo::pair_from_tri(tri.data() + 3 * t, v));
+        for (int q : quad_lists[v])
+            for (int n = 0; n < 2; ++n)
+                pairs.push_back(Mesh_topo::pair_from_quad(quad.data() + 4 * q, v, n));
+        if (pairs.empty()) continue;
+        std::deque<int> ring = {pairs[0].first, pairs[0].second};
+        pairs.erase(pairs.begin());
+        while (!pairs.empty()) {
+            auto it = std::find_if(pairs.begin(), pairs.end(), [&](std::pair<int, int> p) {
+                return Mesh_topo::add_to_ring(ring, p);
+            });
+            if (it == pairs.end()) {
+                Mesh_topo::add_to_ring(ring, pairs[0].first);
+                Mesh_topo::add_to_ring(ring, pairs[0].second);
+                it = pairs.begin();
+                if (broken.empty() || broken.back() != v) broken.push_back(v);
+            }
+            pairs.erase(it);
+        }
+        if (ring.front() == ring.back()) ring.pop_back();
+        rings[v].assign(ring.begin(), ring.end());
+    }
+    return rings;
+}
+
+} // namespace
+
+TEST(Mesh_topology, high_valence_rings_match_the_plain_scan)
+{
+    std::mt19937 rng(7);
+    struct Case
+    {
+        const char* what;
+        int nb_vert, nb_tri, nb_quad;
+        bool fan;
+    };
+    const Case cases[] = {
+        {"shuffled closed fan of 500 triangles", 501, 500, 0, true},
+        {"dense random triangles (many chain breaks)", 12, 300, 0, false},
+        {"dense random triangles and quads", 9, 120, 60, false},
+        {"sparser random faces", 60, 400, 100, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<int> tri, quad;
+        if (c.fan) {
+            for (int i = 0; i < c.nb_tri; ++i)
+                tri.insert(tri.end(), {0, 1 + i, 1 + (i + 1) % c.nb_tri});
+            std::vector<int> order(c.nb_tri);
+            for (int i = 0; i < c.nb_tri; ++i)
+                order[i] = i;
+            std::shuffle(order.begin(), order.end(), rng);
+            std::vector<int> shuffled;
+            for (int i : order)
+                shuffled.insert(shuffled.end(), tri.begin() + 3 * i, tri.begin() + 3 * i + 3);
+            tri.swap(shuffled);
+        } else {
+            // Distinct corners, from a small vertex set so every vertex has many faces.
+            auto corners = [&](int n) {
+                std::vector<int> all(c.nb_vert);
+                for (int v = 0; v < c.nb_vert; ++v)
+                    all[v] = v;
+                std::shuffle(all.begin(), all.end(), rng);
+                return std::vector<int>(all.begin(), all.begin() + n);
+            };
+            for (int t = 0; t < c.nb_tri; ++t) {
+                const std::vector<int> f = corners(3);
+                tri.insert(tri.end(), f.begin(), f.end());
+            }
+            for (int q = 0; q < c.nb_quad; ++q) {
+                const std::vector<int> f = corners(4);
+                quad.insert(quad.end(), f.begin(), f.end());
+            }
+        }
+        std::vector<int> broken;
+        const std::vector<std::vector<int>> expected = scanned_rings(c.nb_vert, tri, quad, broken);
+        const Topo t = run(c.nb_vert, tri, quad);
+        for (int v = 0; v < c.nb_vert; ++v)
+            ASSERT_EQ(t.ring(v), expected[v]) << "vertex " << v;
+        EXPECT_EQ(t.rings.not_manifold_verts, broken);
+
+        // Edges as the plain scan numbers them: each edge at its lower vertex,
+        // looked up by a scan of the earlier vertex's list.
+        std::vector<Mesh_topo::Edge> edges;
+        std::vector<std::vector<int>> lists(c.nb_vert);
+        std::vector<char> done(c.nb_vert, 0);
+        for (int v = 0; v < c.nb_vert; ++v) {
+            for (int w : expected[v]) {
+                if (!done[w]) {
+                    lists[v].push_back(static_cast<int>(edges.size()));
+                    edges.push_back({v, w});
+                    continue;
+                }
+                const auto it = std::find_if(lists[w].begin(), lists[w].end(), [&](int e) {
+                    return (edges[e].a == v && edges[e].b == w) ||
+                           (edges[e].a == w && edges[e].b == v);
+                });
+                ASSERT_NE(it, lists[w].end());
+                lists[v].push_back(*it);
+            }
+            done[v] = 1;
+        }
+        ASSERT_EQ(t.edges.size(), edges.size());
+        for (size_t e = 0; e < edges.size(); ++e) {
+            EXPECT_EQ(t.edges[e].a, edges[e].a);
+            EXPECT_EQ(t.edges[e].b, edges[e].b);
+        }
+        EXPECT_EQ(t.edge_lists, lists);
+        if (c.fan) {
+            EXPECT_TRUE(t.rings.is_manifold);
+            EXPECT_EQ(t.ring(0).size(), 500u);
+        }
+    }
 }
