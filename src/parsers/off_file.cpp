@@ -1,5 +1,6 @@
 #include "parsers/off_file.hpp"
 
+#include "parsers/huge_pages.hpp"
 #include "parsers/text_cursor.hpp"
 
 #include <algorithm>
@@ -75,13 +76,14 @@ bool Off_file::import_file(const std::string& path)
         min_bytes(3 * std::uint64_t(nb_verts) + std::uint64_t(nb_faces)) > in.remaining())
         return fail("vertex or face count beyond the file's size");
 
+    reserve_huge(_mesh._vertices, std::size_t(nb_verts));
     _mesh._vertices.resize(std::size_t(nb_verts));
     for (Vertex& v : _mesh._vertices)
         if (!in.next_float(v.x) || !in.next_float(v.y) || !in.next_float(v.z))
             return fail("truncated or malformed vertex list");
 
     // A triangle takes at least 7 bytes, a quadrilateral 9.
-    _mesh._raw_tris.reserve(std::min(std::size_t(nb_faces), in.remaining() / 7 + 1));
+    reserve_huge(_mesh._raw_tris, std::min(std::size_t(nb_faces), in.remaining() / 7 + 1));
     _mesh._raw_quads.reserve(std::min(std::size_t(nb_faces), in.remaining() / 9 + 1));
     std::vector<int> b;
     b.reserve(8);
@@ -119,11 +121,8 @@ bool Off_file::import_file(const std::string& path)
     }
 
     const std::size_t nb_tris = _mesh._raw_tris.size() + 2 * _mesh._raw_quads.size();
-    // Sized first and then copied as one block: the element by element copy of
-    // assign() (the faces are not trivial types) took much of a large import.
-    _mesh._triangles.resize(nb_tris);
-    std::copy(_mesh._raw_tris.begin(), _mesh._raw_tris.end(), _mesh._triangles.begin());
-    std::size_t next = _mesh._raw_tris.size();
+    reserve_huge(_mesh._triangles, nb_tris);
+    _mesh._triangles.assign(_mesh._raw_tris.begin(), _mesh._raw_tris.end());
     for (const Quad_face& q : _mesh._raw_quads) {
         const int corners[2][3] = {{0, 1, 2}, {0, 2, 3}};
         for (const auto& c : corners) {
@@ -133,7 +132,7 @@ bool Off_file::import_file(const std::string& path)
                 tri.n[k] = q.n[c[k]];
                 tri.t[k] = q.t[c[k]];
             }
-            _mesh._triangles[next++] = tri;
+            _mesh._triangles.push_back(tri);
         }
     }
 
