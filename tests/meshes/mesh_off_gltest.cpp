@@ -2,6 +2,8 @@
 
 #include "parsers/abs_mesh.hpp"
 
+#include "support/scratch_dir.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -19,13 +21,7 @@ namespace {
 class Mesh_off_test : public testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        char dir[] = "/tmp/qv_mesh_off_XXXXXX";
-        ASSERT_NE(mkdtemp(dir), nullptr);
-        _dir = dir;
-    }
-    void TearDown() override { std::system(("rm -rf '" + _dir + "'").c_str()); }
+    void SetUp() override { _dir = _scratch.folder(); }
 
     std::string put(const std::string& name, const std::string& text)
     {
@@ -61,6 +57,7 @@ protected:
         return slurp(p);
     }
 
+    Scratch_dir _scratch;
     std::string _dir, _out, _err;
 };
 
@@ -299,7 +296,7 @@ TEST_F(Mesh_off_test, export_that_cannot_be_created_ends_the_process)
     // The death test runs again in a child process, with a scratch folder of its own.
     const std::string bad = _dir + "/no/such.off";
     EXPECT_EXIT(m.export_off(bad.c_str(), false), testing::ExitedWithCode(1),
-                "Error creating file: /tmp/qv_mesh_off_.*/no/such.off");
+                "Error creating file: .*/qv_test_.*/no/such.off");
 }
 
 TEST_F(Mesh_off_test, face_naming_a_vertex_twice_still_builds)

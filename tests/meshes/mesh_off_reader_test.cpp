@@ -1,5 +1,7 @@
 #include "meshes/mesh_off_reader.hpp"
 
+#include "support/scratch_dir.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -17,15 +19,8 @@ class Mesh_off_reader_test : public testing::Test
 protected:
     void SetUp() override
     {
-        char dir[] = "/tmp/qv_meshoff_XXXXXX";
-        ASSERT_NE(mkdtemp(dir), nullptr);
-        _dir = dir;
+        _dir = _scratch.folder();
         _path = _dir + "/m.off";
-    }
-    void TearDown() override
-    {
-        std::remove(_path.c_str());
-        rmdir(_dir.c_str());
     }
 
     EStatus::Status_t read(const std::string& text)
@@ -39,6 +34,7 @@ protected:
         return s;
     }
 
+    Scratch_dir _scratch;
     std::string _dir, _path, _out, _err;
     Mesh_off_reader::Off_data _d;
 };

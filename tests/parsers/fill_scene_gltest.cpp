@@ -7,7 +7,7 @@
 
 #include "meshes/obj_mesh.hpp"
 #include "scene_tree/scene_tree.hpp"
-#include "scratch_dir.hpp"
+#include "support/scratch_dir.hpp"
 
 #include <gtest/gtest.h>
 

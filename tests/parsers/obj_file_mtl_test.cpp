@@ -1,7 +1,7 @@
 #include "parsers/obj_file.hpp"
 
 #include "parsers/abs_mesh.hpp"
-#include "scratch_dir.hpp"
+#include "support/scratch_dir.hpp"
 
 #include <gtest/gtest.h>
 

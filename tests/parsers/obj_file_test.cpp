@@ -2,7 +2,7 @@
 #include "parsers/text_cursor.hpp"
 
 #include "parsers/abs_mesh.hpp"
-#include "scratch_dir.hpp"
+#include "support/scratch_dir.hpp"
 
 #include <gtest/gtest.h>
 

@@ -5,6 +5,8 @@
 
 #include "parsers/abs_mesh.hpp"
 
+#include "support/scratch_dir.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -81,13 +83,7 @@ bool exists(const std::string& path)
 class Obj_writer_test : public testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        char dir[] = "/tmp/qv_objw_XXXXXX";
-        ASSERT_NE(mkdtemp(dir), nullptr);
-        _dir = dir;
-    }
-    void TearDown() override { std::system(("rm -rf '" + _dir + "'").c_str()); }
+    void SetUp() override { _dir = _scratch.folder(); }
 
     /// Writes a text file under the scratch folder and returns its path.
     std::string put(const std::string& name, const std::string& text)
@@ -99,6 +95,7 @@ protected:
 
     Wavefront_mesh& m() { return *_obj._mesh; }
 
+    Scratch_dir _scratch;
     std::string _dir;
     Obj_file _obj;
 };

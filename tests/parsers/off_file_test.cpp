@@ -1,6 +1,6 @@
 #include "parsers/off_file.hpp"
 
-#include "scratch_dir.hpp"
+#include "support/scratch_dir.hpp"
 
 #include <gtest/gtest.h>
 

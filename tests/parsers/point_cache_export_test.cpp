@@ -1,5 +1,7 @@
 #include "parsers/point_cache_export.hpp"
 
+#include "support/scratch_dir.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -16,15 +18,8 @@ class Point_cache_file_test : public testing::Test
 protected:
     void SetUp() override
     {
-        char dir[] = "/tmp/qv_mdd_XXXXXX";
-        ASSERT_NE(mkdtemp(dir), nullptr);
-        _dir = dir;
+        _dir = _scratch.folder();
         _path = _dir + "/cache.mdd";
-    }
-    void TearDown() override
-    {
-        std::remove(_path.c_str());
-        rmdir(_dir.c_str());
     }
 
     std::vector<unsigned char> read_back() const
@@ -33,6 +28,7 @@ protected:
         return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
     }
 
+    Scratch_dir _scratch;
     std::string _dir, _path;
 };
 

@@ -1,5 +1,7 @@
 #include "parsers/ppm_loader.hpp"
 
+#include "support/scratch_dir.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -13,19 +15,8 @@ namespace {
 class Ppm_loader_test : public testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        char dir[] = "/tmp/qv_ppm_XXXXXX";
-        ASSERT_NE(mkdtemp(dir), nullptr);
-        _dir = dir;
-        _path = _dir + "/img.ppm";
-    }
-    void TearDown() override
-    {
-        std::remove(_path.c_str());
-        rmdir(_dir.c_str());
-        std::free(_data);
-    }
+    void SetUp() override { _path = _scratch.dir() + "img.ppm"; }
+    void TearDown() override { std::free(_data); }
 
     void write(const std::string& bytes)
     {
@@ -43,6 +34,7 @@ protected:
         return ok;
     }
 
+    Scratch_dir _scratch;
     std::string _dir, _path, _out;
     int _w = -7, _h = -7;
     int* _data = nullptr;

@@ -1,6 +1,6 @@
 #include "parsers/text_cursor.hpp"
 
-#include "scratch_dir.hpp"
+#include "support/scratch_dir.hpp"
 
 #include <gtest/gtest.h>
 

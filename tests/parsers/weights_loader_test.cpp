@@ -1,5 +1,7 @@
 #include "parsers/weights_loader.hpp"
 
+#include "support/scratch_dir.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -16,24 +18,12 @@ using Weights = std::vector<std::map<int, float>>;
 class Weights_loader_test : public testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        char dir[] = "/tmp/qv_weights_XXXXXX";
-        ASSERT_NE(mkdtemp(dir), nullptr);
-        _dir = dir;
-    }
-    void TearDown() override
-    {
-        for (const std::string& p : _files)
-            std::remove(p.c_str());
-        rmdir(_dir.c_str());
-    }
+    void SetUp() override { _dir = _scratch.folder(); }
 
     /// Writes `text` to a file of the given name and loads it for nb_vert vertices.
     Weights load(const std::string& name, const std::string& text, int nb_vert)
     {
         _path = _dir + "/" + name;
-        _files.push_back(_path);
         std::ofstream(_path, std::ios::binary) << text;
         Weights w;
         testing::internal::CaptureStdout();
@@ -51,8 +41,8 @@ protected:
     }
     std::string success() const { return "file \"" + _path + "\" loaded successfully\n"; }
 
+    Scratch_dir _scratch;
     std::string _dir, _path, _out, _err;
-    std::vector<std::string> _files;
 };
 
 } // namespace

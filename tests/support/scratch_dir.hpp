@@ -1,7 +1,7 @@
 #pragma once
 
-// A fresh temporary folder per test, removed afterwards, for reader tests that
-// write small files and read them back.
+// A fresh temporary folder per test, removed afterwards, for tests that write
+// small files and read them back.
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@ class Scratch_dir
 public:
     Scratch_dir()
     {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "qv_parsers_XXXXXX").string();
+        std::string tmpl = (std::filesystem::temp_directory_path() / "qv_test_XXXXXX").string();
         char* made = mkdtemp(tmpl.data());
         EXPECT_NE(made, nullptr);
         _dir = tmpl + "/";
@@ -30,6 +30,8 @@ public:
 
     /// The folder, ending with '/'.
     const std::string& dir() const { return _dir; }
+    /// The folder, without the final '/'.
+    std::string folder() const { return _dir.substr(0, _dir.size() - 1); }
 
     /// Writes 'content' byte for byte to dir() + name and returns that path.
     std::string write(const std::string& name, const std::string& content) const
