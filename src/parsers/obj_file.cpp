@@ -1,6 +1,7 @@
 #include "parsers/obj_file.hpp"
 
 #include "parsers/abs_mesh.hpp"
+#include "parsers/material_fields.hpp"
 #include "parsers/text_cursor.hpp"
 
 #include <cstring>
@@ -459,22 +460,7 @@ void Obj_file::get_mesh(Abs_mesh& out) const
     out._materials.clear();
     for (const In::Material& s : m.materials) {
         Material d;
-        d.name = s.name;
-        d.illum = s.illum;
-        for (int k = 0; k < 4; ++k) {
-            d.Ka[k] = s.Ka[k];
-            d.Kd[k] = s.Kd[k];
-            d.Ks[k] = s.Ks[k];
-        }
-        for (int k = 0; k < 3; ++k)
-            d.Tf[k] = s.Tf[k];
-        d.Ni = s.Ni;
-        d.Ns = s.Ns;
-        d.map_Ka = s.map_Ka;
-        d.map_Kd = s.map_Kd;
-        d.map_Ks = s.map_Ks;
-        d.map_Bump = s.map_Bump;
-        d.Bm = s.Bm;
+        copy_material_fields(s, d);
         out._materials.push_back(d);
     }
     out._groups.clear();

@@ -3,6 +3,7 @@
 #include "parsers/obj_file.hpp"
 
 #include "parsers/abs_mesh.hpp"
+#include "parsers/material_fields.hpp"
 #include "parsers/obj_surface.hpp"
 #include "parsers/obj_vertex_buffer.hpp"
 
@@ -264,22 +265,7 @@ void Obj_file::set_mesh(const Abs_mesh& mesh)
     for (size_t i = 0; i < mesh._materials.size(); ++i) {
         const Material& s = mesh._materials[i];
         In::Material& d = m.materials[i];
-        d.name = s.name;
-        d.illum = s.illum;
-        for (int c = 0; c < 4; ++c) {
-            d.Ka[c] = s.Ka[c];
-            d.Kd[c] = s.Kd[c];
-            d.Ks[c] = s.Ks[c];
-        }
-        for (int c = 0; c < 3; ++c)
-            d.Tf[c] = s.Tf[c];
-        d.Ni = s.Ni;
-        d.Ns = s.Ns;
-        d.map_Ka = s.map_Ka;
-        d.map_Kd = s.map_Kd;
-        d.map_Ks = s.map_Ks;
-        d.map_Bump = s.map_Bump;
-        d.Bm = s.Bm;
+        copy_material_fields(s, d);
     }
     m.groups.resize(mesh._groups.size());
     for (size_t i = 0; i < mesh._groups.size(); ++i) {
