@@ -13,17 +13,7 @@ namespace {
 class Selection_circle_gl : public testing::Test
 {
 protected:
-    Selection_circle_gl() : _target(200, 100)
-    {
-        glEnable(GL_DEPTH_TEST);
-        glBegin(GL_QUADS);
-        glVertex3f(-1.f, -1.f, -0.5f);
-        glVertex3f(0.f, -1.f, -0.5f);
-        glVertex3f(0.f, 1.f, -0.5f);
-        glVertex3f(-1.f, 1.f, -0.5f);
-        glEnd();
-        glDisable(GL_DEPTH_TEST);
-    }
+    Selection_circle_gl() : _target(200, 100) { Gl_offscreen::draw_ndc_quad(-1.f, 0.f, -0.5f); }
     void TearDown() override { EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR)); }
 
     Gl_offscreen _target;

@@ -5,11 +5,14 @@
 
 #include "global.hpp"
 #include "rendering/camera.hpp"
+#include "support/gl_offscreen.hpp"
 #include "utils/gl_utils/gl_includes.hpp"
 #include "utils/point_cu.hpp"
 #include "utils/vec2i_cu.hpp"
 
+#include <array>
 #include <cmath>
+#include <cstdlib>
 
 namespace Gizmo_fixture {
 
@@ -50,6 +53,22 @@ inline void load_camera(const Camera& cam)
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     cam.lookat();
+}
+
+/// Whether some pixel within 2 of the image of p has the colour rgb, alpha aside (lines of a
+/// gizmo are one or two pixels wide).
+inline bool colour_near(const Gl_offscreen& target, const Camera& cam, const Point_cu& p,
+                        std::array<int, 3> rgb)
+{
+    const Point_cu w = cam.project(p);
+    for (int dy = -2; dy <= 2; ++dy)
+        for (int dx = -2; dx <= 2; ++dx) {
+            const std::array<int, 4> px = target.pixel(int(w.x) + dx, int(w.y) + dy);
+            if (std::abs(px[0] - rgb[0]) <= 3 && std::abs(px[1] - rgb[1]) <= 3 &&
+                std::abs(px[2] - rgb[2]) <= 3)
+                return true;
+        }
+    return false;
 }
 
 /// Builds the shared circles into g_primitive_printer once per test program, with the shapes

@@ -103,6 +103,32 @@ public:
         EXPECT_TRUE(img.save(QString::fromStdString(std::string(dir) + "/" + name + ".png")));
     }
 
+    /// Fills the columns x0 to x1 of normalised device coordinates (-1 to 1, all rows) at depth
+    /// z in the current colour, writing depth, whatever the matrices hold; leaves them and the
+    /// depth test as they were.
+    static void draw_ndc_quad(float x0, float x1, float z)
+    {
+        const GLboolean depth = glIsEnabled(GL_DEPTH_TEST);
+        glEnable(GL_DEPTH_TEST);
+        glMatrixMode(GL_PROJECTION);
+        glPushMatrix();
+        glLoadIdentity();
+        glMatrixMode(GL_MODELVIEW);
+        glPushMatrix();
+        glLoadIdentity();
+        glBegin(GL_QUADS);
+        glVertex3f(x0, -1.f, z);
+        glVertex3f(x1, -1.f, z);
+        glVertex3f(x1, 1.f, z);
+        glVertex3f(x0, 1.f, z);
+        glEnd();
+        glPopMatrix();
+        glMatrixMode(GL_PROJECTION);
+        glPopMatrix();
+        glMatrixMode(GL_MODELVIEW);
+        if (!depth) glDisable(GL_DEPTH_TEST);
+    }
+
     int width() const { return _width; }
     int height() const { return _height; }
 

@@ -156,22 +156,10 @@ bool Gizmo_rot::select_constraint(const Camera& cam, int px, int py)
     assert(name <= NOAXIS);
 
     _constraint = name >= 0 ? Axis_t(name) : NOAXIS;
-    switch (_constraint) {
-    case X:
-        _axis = _frame.x().normalized();
-        break;
-    case Y:
-        _axis = _frame.y().normalized();
-        break;
-    case Z:
-        _axis = _frame.z().normalized();
-        break;
-    case VIEW:
+    if (_constraint == VIEW)
         _axis = cam.get_dir().normalized();
-        break;
-    case NOAXIS:
-        break;
-    }
+    else if (_constraint != NOAXIS)
+        _axis = _frame.get_mat3().col(_constraint).normalized();
     if (name < 0) return false;
 
     _picked_point = _picker._point;

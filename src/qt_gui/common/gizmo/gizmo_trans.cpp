@@ -1,6 +1,7 @@
 #include "qt_gui/common/gizmo/gizmo_trans.hpp"
 
 #include "rendering/camera.hpp"
+#include "utils/color.hpp"
 #include "utils/gl_utils/glassert.hpp"
 #include "utils/gl_utils/glpick_fbo.hpp"
 #include "utils/gl_utils/glsave.hpp"
@@ -100,39 +101,24 @@ void Gizmo_trans::draw(const Camera& cam)
     glAssert(glMultMatrixf(_frame.transpose().m));
     glAssert(glScalef(size, size, size));
 
+    // Each arrow is drawn along +z, turned onto its axis: yellow when grabbed, else its own
+    // colour faded as the axis turns towards the viewer.
     const Vec3_cu v = cam.get_dir();
-    const float fade_x = fade(std::fabs(_frame.x().dot(v)));
-    const float fade_y = fade(std::fabs(_frame.y().dot(v)));
-    const float fade_z = fade(std::fabs(_frame.z().dot(v)));
-
-    if (_constraint == 0)
-        glColor4f(1.f, 1.f, 0.f, 1.f);
-    else
-        glColor4f(1.f, 0.f, 0.f, fade_x);
-    glAssert(glPushMatrix());
-    glAssert(glRotatef(90.f, 0.f, 1.f, 0.f));
-    if (picking) _pick_fbo->set_name(0);
-    draw_arrow(_radius, _length);
-    glAssert(glPopMatrix());
-
-    if (_constraint == 1)
-        glColor4f(1.f, 1.f, 0.f, 1.f);
-    else
-        glColor4f(0.f, 1.f, 0.f, fade_y);
-    glAssert(glPushMatrix());
-    glAssert(glRotatef(-90.f, 1.f, 0.f, 0.f));
-    if (picking) _pick_fbo->set_name(1);
-    draw_arrow(_radius, _length);
-    glAssert(glPopMatrix());
-
-    if (_constraint == 2)
-        glColor4f(1.f, 1.f, 0.f, 1.f);
-    else
-        glColor4f(0.f, 0.f, 1.f, fade_z);
-    glAssert(glPushMatrix());
-    if (picking) _pick_fbo->set_name(2);
-    draw_arrow(_radius, _length);
-    glAssert(glPopMatrix());
+    const Color colours[3] = {Color(1.f, 0.f, 0.f), Color(0.f, 1.f, 0.f), Color(0.f, 0.f, 1.f)};
+    const float turns[3][4] = {{90.f, 0.f, 1.f, 0.f}, {-90.f, 1.f, 0.f, 0.f}, {0.f, 0.f, 0.f, 1.f}};
+    for (int code = 0; code < 3; ++code) {
+        const Color& c = colours[code];
+        if (_constraint == code)
+            glColor4f(1.f, 1.f, 0.f, 1.f);
+        else
+            glColor4f(c.r, c.g, c.b, fade(std::fabs(_frame.get_mat3().col(code).dot(v))));
+        glAssert(glPushMatrix());
+        const float* t = turns[code];
+        if (t[0] != 0.f) glAssert(glRotatef(t[0], t[1], t[2], t[3]));
+        if (picking) _pick_fbo->set_name(unsigned(code));
+        draw_arrow(_radius, _length);
+        glAssert(glPopMatrix());
+    }
 
     draw_quads();
 
@@ -183,28 +169,11 @@ bool Gizmo_trans::select_constraint(const Camera& cam, int px, int py)
         Vec2i_cu(to_pixel(o.x - float(px)), to_pixel(float(cam.height()) - o.y - float(py)));
 
     if (id < 0) return false;
-    switch (id) {
-    case 0:
-        _constraint_dir = _frame.x();
-        break;
-    case 1:
-        _constraint_dir = _frame.y();
-        break;
-    case 2:
-        _constraint_dir = _frame.z();
-        break;
-    case 3:
-        _constraint_dir = _frame.z();
-        break;
-    case 4:
-        _constraint_dir = _frame.y();
-        break;
-    case 5:
-        _constraint_dir = _frame.x();
-        break;
-    default:
-        assert(false);
-    }
+    // The axis of an arrow, the normal of a square's plane.
+    const int column[6] = {0, 1, 2, 2, 1, 0};
+    // draw writes no other id.
+    if (id > 5) assert(false);
+    _constraint_dir = _frame.get_mat3().col(column[id]);
     _constraint = id;
     return true;
 }

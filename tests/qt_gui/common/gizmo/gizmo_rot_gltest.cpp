@@ -82,15 +82,7 @@ protected:
 
     bool colour_near(const Point_cu& p, std::array<int, 3> rgb) const
     {
-        const Point_cu w = _cam.project(p);
-        for (int dy = -2; dy <= 2; ++dy)
-            for (int dx = -2; dx <= 2; ++dx) {
-                const std::array<int, 4> px = _target.pixel(int(w.x) + dx, int(w.y) + dy);
-                if (std::abs(px[0] - rgb[0]) <= 3 && std::abs(px[1] - rgb[1]) <= 3 &&
-                    std::abs(px[2] - rgb[2]) <= 3)
-                    return true;
-            }
-        return false;
+        return Gizmo_fixture::colour_near(_target, _cam, p, rgb);
     }
 
     Gl_offscreen _target;

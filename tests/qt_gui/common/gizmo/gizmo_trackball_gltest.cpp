@@ -43,25 +43,8 @@ TEST(Gizmo_trackball_gl, draws_three_circles_hidden_by_what_stands_in_front)
 
     // A dark quad between the camera and the left half of the gizmo, written to depth.
     target.clear();
-    glEnable(GL_DEPTH_TEST);
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
     glColor3f(0.1f, 0.1f, 0.1f);
-    glBegin(GL_QUADS);
-    glVertex3f(-1.f, -1.f, -0.9f);
-    glVertex3f(0.f, -1.f, -0.9f);
-    glVertex3f(0.f, 1.f, -0.9f);
-    glVertex3f(-1.f, 1.f, -0.9f);
-    glEnd();
-    glPopMatrix();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glDisable(GL_DEPTH_TEST);
+    Gl_offscreen::draw_ndc_quad(-1.f, 0.f, -0.9f);
 
     g.draw(cam);
     EXPECT_EQ(white_pixels(target, 0, g_w / 2), 0);
