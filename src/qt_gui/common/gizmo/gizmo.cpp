@@ -9,8 +9,8 @@
 
 namespace {
 
-/// A direction normalised to unit length. Zero, non-finite and overflowing columns (whose
-/// squared length is infinite, so they normalise to zero) are not.
+/// Whether n, a normalised column, has unit length: a zero or non-finite column gives NaN, and
+/// an overflowing one (its squared length infinite) gives zero.
 bool is_unit(const Vec3_cu& n)
 {
     return n.is_finite() && n.norm_squared() > 0.5f;
