@@ -1,6 +1,7 @@
 #include "rendering/depth_peeling.hpp"
 
 #include "global.hpp"
+#include "rendering/viewport_quad.hpp"
 #include "utils/gl_utils/glassert.hpp"
 #include "utils/gl_utils/glbuffer_obj.hpp"
 #include "utils/gl_utils/glsave.hpp"
@@ -324,7 +325,7 @@ void Peeler::peel(float alpha)
         g_shader_blend->use();
         bind_rect_on(0, _colorTexId[cur]);
         g_shader_blend->set_uniform("TempTex", 0);
-        draw_quad();
+        draw_viewport_quad();
         Shader_prog::unuse();
         glAssert(glDisable(GL_BLEND));
     }
@@ -342,29 +343,11 @@ void Peeler::peel(float alpha)
     glAssert(glEnable(GL_BLEND));
     glAssert(glBlendEquation(GL_FUNC_ADD));
     glAssert(glBlendFuncSeparate(GL_ONE, GL_SRC_ALPHA, GL_ZERO, GL_ONE));
-    draw_quad();
+    draw_viewport_quad();
     Shader_prog::unuse();
 }
 
 void Peeler::draw_quad()
 {
-    glAssert(glMatrixMode(GL_MODELVIEW));
-    glAssert(glPushMatrix());
-    glAssert(glLoadIdentity());
-    glAssert(glMatrixMode(GL_PROJECTION));
-    glAssert(glPushMatrix());
-    glAssert(glLoadIdentity());
-    glBegin(GL_QUADS);
-    glTexCoord2f(0.f, 0.f);
-    glVertex2f(-1.f, -1.f);
-    glTexCoord2f(1.f, 0.f);
-    glVertex2f(1.f, -1.f);
-    glTexCoord2f(1.f, 1.f);
-    glVertex2f(1.f, 1.f);
-    glTexCoord2f(0.f, 1.f);
-    glVertex2f(-1.f, 1.f);
-    glEnd();
-    glAssert(glPopMatrix());
-    glAssert(glMatrixMode(GL_MODELVIEW));
-    glAssert(glPopMatrix());
+    draw_viewport_quad();
 }
