@@ -21,6 +21,8 @@ void upload(std::unique_ptr<GlBuffer_obj>& pbo, int nb_elt, const void* data)
 
 Render_context::Render_context(int width, int height) : _width(0), _height(0)
 {
+    // The 2D binding of the active unit stays (the polygoniser keeps tables on 2D targets).
+    GLTextureBinding2DSave save_binding;
     _peeler = std::make_unique<Peeler>();
     _frame_tex = std::make_unique<GlTex2D>(width, height, 0, GL_LINEAR, GL_CLAMP, GL_RGBA);
     _pick_fbo = std::make_unique<GlPick_FBO>(width, height);
@@ -38,15 +40,13 @@ Render_context::~Render_context()
 
 void Render_context::allocate(int width, int height)
 {
+    // The 2D binding of the active unit stays (the polygoniser keeps tables on 2D targets).
+    GLTextureBinding2DSave save_binding;
     _width = width;
     _height = height;
-    {
-        // Whatever the active unit holds in 2D (the polygoniser's tables live there) stays.
-        GLTextureBinding2DSave save_binding;
-        _frame_tex->bind();
-        _frame_tex->set_size(width, height);
-        _frame_tex->allocate(GL_UNSIGNED_BYTE, GL_RGBA, nullptr);
-    }
+    _frame_tex->bind();
+    _frame_tex->set_size(width, height);
+    _frame_tex->allocate(GL_UNSIGNED_BYTE, GL_RGBA, nullptr);
 
     const int nb_pixels = width * height;
     upload(_pbo_color, nb_pixels, std::vector<unsigned char>(size_t(nb_pixels) * 4, 0).data());

@@ -67,6 +67,7 @@ Shipped_program vert_frag(const char* name, const char* vert, const char* frag,
 const std::vector<Shipped_program>& shipped_programs()
 {
     static const std::vector<Shipped_program> programs = {
+        // Variants 0 and 3 of the start-up are both this one.
         phong("phong_plain", {}, {}, {}),
         phong("phong_diffuse_map", g_kd, {"map_Kd"}, {}),
         phong("phong_diffuse_and_bump_maps", g_kd_bump, {"map_Kd", "map_Bump"}, {"attr_Tangent"}),
@@ -110,6 +111,11 @@ GLint program_int(GLuint id, GLenum what)
     GLint v = -1;
     glGetProgramiv(id, what, &v);
     return v;
+}
+
+void PrintTo(const Shipped_program& p, std::ostream* os)
+{
+    *os << p.name;
 }
 
 class Shipped_programs : public testing::TestWithParam<Shipped_program>
