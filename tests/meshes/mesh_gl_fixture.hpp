@@ -78,6 +78,24 @@ inline GLint get_int(GLenum what)
     return v;
 }
 
+/// The storage size OpenGL reports for the buffer, in bytes.
+inline GLint buffer_bytes(const GlBuffer_obj& bo)
+{
+    GLint bytes = -1;
+    bo.bind();
+    glGetBufferParameteriv(bo.get_type(), GL_BUFFER_SIZE, &bytes);
+    bo.unbind();
+    return bytes;
+}
+
+/// RGBA bytes of one pixel of the read buffer.
+inline std::array<int, 4> read_pixel(int x, int y)
+{
+    unsigned char px[4] = {0, 0, 0, 0};
+    glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
+    return {px[0], px[1], px[2], px[3]};
+}
+
 /// An off-screen RGBA8 + depth frame buffer, bound while it lives, with
 /// identity matrices, no lighting, no depth test and a black clear.
 class Offscreen
@@ -125,12 +143,7 @@ public:
     }
 
     /// RGBA of the centre pixel.
-    std::array<int, 4> centre() const
-    {
-        unsigned char px[4] = {0, 0, 0, 0};
-        glReadPixels(_size / 2, _size / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
-        return {px[0], px[1], px[2], px[3]};
-    }
+    std::array<int, 4> centre() const { return read_pixel(_size / 2, _size / 2); }
 
 private:
     int _size;

@@ -17,6 +17,7 @@
 using Mesh_gl_fixture::expect_pixel;
 using Mesh_gl_fixture::get_int;
 using Mesh_gl_fixture::Offscreen;
+using Mesh_gl_fixture::read_pixel;
 
 namespace {
 
@@ -52,13 +53,6 @@ public:
     std::vector<Quad> _quads;
     std::vector<int> _programs;
 };
-
-std::array<int, 4> pixel(int x, int y)
-{
-    unsigned char px[4] = {0, 0, 0, 0};
-    glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
-    return {px[0], px[1], px[2], px[3]};
-}
 
 std::array<int, 4> rgba(float r, float g, float b, float a)
 {
@@ -149,26 +143,27 @@ TEST_F(Depth_peeling_test, programs_are_shared_by_the_live_peelers)
     EXPECT_EQ(Depth_peeling::g_shader_final->get_status(), 1);
 }
 
+std::vector<GLuint> textures(const Peeler& p)
+{
+    return {p._depthTexId[0],     p._depthTexId[1],        p._colorTexId[0],       p._colorTexId[1],
+            p._colorBlenderTexId, p._backgroundColorTexId, p._backgroundDepthTexId};
+}
+
+std::vector<GLuint> frame_buffers(const Peeler& p)
+{
+    return {p._fboId[0], p._fboId[1], p._colorBlenderFboId};
+}
+
 TEST_F(Depth_peeling_test, reinit_replaces_the_targets_at_the_new_size)
 {
     Peeler peeler;
     EXPECT_FALSE(peeler._is_init);
     peeler.reinit_depth_peeling(8, 4);
     ASSERT_TRUE(peeler._is_init);
-    const std::vector<GLuint> old_tex = {peeler._depthTexId[0],       peeler._depthTexId[1],
-                                         peeler._colorTexId[0],       peeler._colorTexId[1],
-                                         peeler._colorBlenderTexId,   peeler._backgroundColorTexId,
-                                         peeler._backgroundDepthTexId};
-    const std::vector<GLuint> old_fbo = {peeler._fboId[0], peeler._fboId[1],
-                                         peeler._colorBlenderFboId};
+    const std::vector<GLuint> old_tex = textures(peeler), old_fbo = frame_buffers(peeler);
 
     peeler.reinit_depth_peeling(12, 6);
-    const std::vector<GLuint> new_tex = {peeler._depthTexId[0],       peeler._depthTexId[1],
-                                         peeler._colorTexId[0],       peeler._colorTexId[1],
-                                         peeler._colorBlenderTexId,   peeler._backgroundColorTexId,
-                                         peeler._backgroundDepthTexId};
-    const std::vector<GLuint> new_fbo = {peeler._fboId[0], peeler._fboId[1],
-                                         peeler._colorBlenderFboId};
+    const std::vector<GLuint> new_tex = textures(peeler), new_fbo = frame_buffers(peeler);
     // Old names are gone unless the driver handed them out again.
     auto reused = [](const std::vector<GLuint>& v, GLuint id) {
         return std::find(v.begin(), v.end(), id) != v.end();
@@ -265,10 +260,10 @@ TEST_P(Depth_peeling_composite, layers_composite_front_to_back_over_the_frame)
 
     // Channels carry 8 bits through the passes.
     const int tol = 3;
-    expect_pixel(pixel(2, 4), rgba(front_only[0], front_only[1], front_only[2], 1.f), tol);
-    expect_pixel(pixel(8, 4), rgba(both[0], both[1], both[2], 1.f), tol);
-    expect_pixel(pixel(14, 4), rgba(back_only[0], back_only[1], back_only[2], 1.f), tol);
-    expect_pixel(pixel(8, 14), rgba(under[0], under[1], under[2], 1.f), tol);
+    expect_pixel(read_pixel(2, 4), rgba(front_only[0], front_only[1], front_only[2], 1.f), tol);
+    expect_pixel(read_pixel(8, 4), rgba(both[0], both[1], both[2], 1.f), tol);
+    expect_pixel(read_pixel(14, 4), rgba(back_only[0], back_only[1], back_only[2], 1.f), tol);
+    expect_pixel(read_pixel(8, 14), rgba(under[0], under[1], under[2], 1.f), tol);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -286,14 +281,14 @@ TEST_F(Depth_peeling_test, nothing_drawn_leaves_the_frame_and_an_empty_accumulat
     Quads nothing({});
     Offscreen target(k_size);
     target.clear(0.1f, 0.2f, 0.3f, 1.f);
-    const std::array<int, 4> before = pixel(5, 5);
+    const std::array<int, 4> before = read_pixel(5, 5);
     auto peeler = make_peeler();
     Background bg({0, 0, 0, 0}, 1.f);
     peeler->set_render_func(&nothing);
     peeler->set_background(k_size, k_size, &bg._color, &bg._depth);
     peeler->peel(0.5f);
 
-    expect_pixel(pixel(5, 5), before, 0);
+    expect_pixel(read_pixel(5, 5), before, 0);
     // The init pass's clear: no colour, all the light passing.
     std::vector<unsigned char> acc(k_size * k_size * 4);
     glBindTexture(GL_TEXTURE_RECTANGLE, peeler->_colorBlenderTexId);
@@ -400,7 +395,7 @@ TEST_F(Depth_peeling_test, unusable_programs_are_named_and_peeling_draws_nothing
     peeler->set_background(k_size, k_size, &bg._color, &bg._depth);
     peeler->peel(0.5f);
     EXPECT_TRUE(quads._programs.empty());
-    expect_pixel(pixel(8, 8), rgba(0.1f, 0.1f, 0.1f, 1.f), 0);
+    expect_pixel(read_pixel(8, 8), rgba(0.1f, 0.1f, 0.1f, 1.f), 0);
 }
 
 } // namespace

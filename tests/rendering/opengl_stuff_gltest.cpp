@@ -4,6 +4,7 @@
 #include "rendering/opengl_stuff.hpp"
 
 #include "global.hpp"
+#include "meshes/mesh_gl_fixture.hpp"
 #include "rendering/phong_programs.hpp"
 #include "support/gl_test_env.hpp"
 #include "support/scratch_dir.hpp"
@@ -17,14 +18,9 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+using Mesh_gl_fixture::get_int;
 
-GLint get_int(GLenum what)
-{
-    GLint v = -1;
-    glGetIntegerv(what, &v);
-    return v;
-}
+namespace {
 
 std::string gl_text(GLenum what)
 {

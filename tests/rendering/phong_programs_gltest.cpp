@@ -1,6 +1,7 @@
 #include "rendering/phong_programs.hpp"
 
 #include "global.hpp"
+#include "meshes/mesh_gl_fixture.hpp"
 #include "support/gl_test_env.hpp"
 #include "utils/gl_utils/shader_prog.hpp"
 
@@ -9,14 +10,9 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+using Mesh_gl_fixture::get_int;
 
-GLint get_int(GLenum what)
-{
-    GLint v = -1;
-    glGetIntegerv(what, &v);
-    return v;
-}
+namespace {
 
 class Start_up_programs : public testing::Test
 {

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+using Mesh_gl_fixture::buffer_bytes;
 using Mesh_gl_fixture::get_int;
 using Mesh_gl_fixture::read_back;
 
@@ -31,15 +32,6 @@ GLint level_size(GLenum target, GLuint tex, GLenum what)
     GLint v = -1;
     glGetTexLevelParameteriv(target, 0, what, &v);
     glBindTexture(target, GLuint(bound));
-    return v;
-}
-
-GLint buffer_bytes(const GlBuffer_obj& bo)
-{
-    bo.bind();
-    GLint v = -1;
-    glGetBufferParameteriv(bo.get_type(), GL_BUFFER_SIZE, &v);
-    bo.unbind();
     return v;
 }
 

@@ -88,21 +88,14 @@ const std::vector<Shipped_program>& shipped_programs()
     return programs;
 }
 
-std::string shader_log(GLuint id)
+/// The info log of a shader or program, read through its `get_iv` and `get_log` calls.
+template <class Get_iv, class Get_log>
+std::string info_log(GLuint id, Get_iv get_iv, Get_log get_log)
 {
     GLint len = 0;
-    glGetShaderiv(id, GL_INFO_LOG_LENGTH, &len);
+    get_iv(id, GL_INFO_LOG_LENGTH, &len);
     std::string log(size_t(std::max(len, 0)), '\0');
-    if (len > 0) glGetShaderInfoLog(id, len, nullptr, &log[0]);
-    return log.c_str();
-}
-
-std::string program_log(GLuint id)
-{
-    GLint len = 0;
-    glGetProgramiv(id, GL_INFO_LOG_LENGTH, &len);
-    std::string log(size_t(std::max(len, 0)), '\0');
-    if (len > 0) glGetProgramInfoLog(id, len, nullptr, &log[0]);
+    if (len > 0) get_log(id, len, nullptr, &log[0]);
     return log.c_str();
 }
 
@@ -133,13 +126,13 @@ TEST_P(Shipped_programs, compile_and_link_without_a_message)
         for (const auto& d : p.defines)
             sh.add_define(d.first, d.second);
         EXPECT_EQ(sh.load_file(std::string(QV_SHADERS_DIR) + "/" + stage.file), 1) << stage.file;
-        EXPECT_EQ(shader_log(sh), "") << stage.file;
+        EXPECT_EQ(info_log(sh, glGetShaderiv, glGetShaderInfoLog), "") << stage.file;
         EXPECT_EQ(prog.set_shader(sh), 1) << stage.file;
     }
     if (p.gs_max_vertices > 0)
         set_geometry_shader_params(prog._id, p.gs_in, p.gs_out, p.gs_max_vertices);
     ASSERT_EQ(prog.link(), 1);
-    EXPECT_EQ(program_log(prog._id), "");
+    EXPECT_EQ(info_log(prog._id, glGetProgramiv, glGetProgramInfoLog), "");
 
     if (p.gs_max_vertices > 0) {
         EXPECT_EQ(program_int(prog._id, GL_GEOMETRY_INPUT_TYPE), p.gs_in);

@@ -14,6 +14,7 @@
 using Mesh_gl_fixture::expect_pixel;
 using Mesh_gl_fixture::get_int;
 using Mesh_gl_fixture::Offscreen;
+using Mesh_gl_fixture::read_pixel;
 
 namespace {
 
@@ -27,18 +28,11 @@ const std::array<int, 4> k_grey = {77, 77, 77, 255};
 const std::array<int, 4> k_red = {102, 38, 38, 255};
 const std::array<int, 4> k_green = {26, 128, 26, 255};
 
-std::array<int, 4> pixel(int x, int y)
-{
-    unsigned char px[4] = {0, 0, 0, 0};
-    glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
-    return {px[0], px[1], px[2], px[3]};
-}
-
 bool lit_near(int x, int y)
 {
     for (int dy = -1; dy <= 1; ++dy)
         for (int dx = -1; dx <= 1; ++dx)
-            if (pixel(x + dx, y + dy)[0] > 0) return true;
+            if (read_pixel(x + dx, y + dy)[0] > 0) return true;
     return false;
 }
 
@@ -124,14 +118,14 @@ TEST_F(Viewport_guides, grid_and_axes_show_their_colours_and_the_state_comes_bac
     draw_grid_lines(&cam);
     Gl_state().expect_same(before);
 
-    expect_pixel(pixel(4, 10), k_grey, 1);  // a line parallel to y
-    expect_pixel(pixel(10, 60), k_grey, 1); // a line parallel to x
-    expect_pixel(pixel(0, 10), k_grey, 1);  // the outer lines
-    expect_pixel(pixel(10, 0), k_grey, 1);
-    expect_pixel(pixel(10, 10), k_black, 0);
-    expect_pixel(pixel(10, 32), k_red, 1);
-    expect_pixel(pixel(32, 10), k_green, 1);
-    expect_pixel(pixel(32, 32), k_green, 1); // drawn last
+    expect_pixel(read_pixel(4, 10), k_grey, 1);  // a line parallel to y
+    expect_pixel(read_pixel(10, 60), k_grey, 1); // a line parallel to x
+    expect_pixel(read_pixel(0, 10), k_grey, 1);  // the outer lines
+    expect_pixel(read_pixel(10, 0), k_grey, 1);
+    expect_pixel(read_pixel(10, 10), k_black, 0);
+    expect_pixel(read_pixel(10, 32), k_red, 1);
+    expect_pixel(read_pixel(32, 10), k_green, 1);
+    expect_pixel(read_pixel(32, 32), k_green, 1); // drawn last
     float colour[4];
     glGetFloatv(GL_CURRENT_COLOR, colour);
     EXPECT_FLOAT_EQ(colour[0], 0.1f);
@@ -162,7 +156,7 @@ TEST_F(Viewport_guides, axes_are_lifted_to_the_camera_side)
         cam.set_pos(Vec3_cu(0.f, 0.f, c.cam_z));
         draw_grid_lines(&cam);
         glDisable(GL_DEPTH_TEST);
-        expect_pixel(pixel(c.from_below ? 53 : 10, 32), c.on_x_axis, 1);
+        expect_pixel(read_pixel(c.from_below ? 53 : 10, 32), c.on_x_axis, 1);
     }
 }
 
@@ -194,7 +188,7 @@ TEST_F(Viewport_guides, orthographic_axis_views_turn_the_grid)
         cam.set_ortho(c.ortho);
         cam.set_dir_and_up(c.dir, c.up);
         draw_grid_lines(&cam);
-        expect_pixel(pixel(4, 10), c.turned ? k_black : k_grey, 1);
+        expect_pixel(read_pixel(4, 10), c.turned ? k_black : k_grey, 1);
     }
 }
 
@@ -241,7 +235,7 @@ TEST_F(Viewport_guides, quad_covers_the_viewport_in_white)
     draw_quad();
     Gl_state().expect_same(before);
     for (auto xy : {std::make_pair(0, 0), std::make_pair(63, 63), std::make_pair(31, 7)})
-        expect_pixel(pixel(xy.first, xy.second), {255, 255, 255, 255}, 0);
+        expect_pixel(read_pixel(xy.first, xy.second), {255, 255, 255, 255}, 0);
 }
 
 } // namespace
