@@ -2,6 +2,7 @@
 
 #include "global.hpp"
 #include "meshes/mesh_gl_fixture.hpp"
+#include "support/gl_offscreen.hpp"
 #include "support/gl_test_env.hpp"
 #include "support/scratch_dir.hpp"
 #include "utils/gl_utils/glbuffer_obj.hpp"
@@ -14,10 +15,7 @@
 
 #include <gtest/gtest.h>
 
-using Mesh_gl_fixture::expect_pixel;
 using Mesh_gl_fixture::get_int;
-using Mesh_gl_fixture::Offscreen;
-using Mesh_gl_fixture::read_pixel;
 
 namespace {
 
@@ -232,7 +230,7 @@ TEST_P(Depth_peeling_composite, layers_composite_front_to_back_over_the_frame)
     const Quad back = {-0.5f, 1.f, -1.f, 0.5f, 0.5f, 0.f, 1.f, 0.f, 0.8f};
     Quads quads(c.back_first ? std::vector<Quad>{back, front} : std::vector<Quad>{front, back});
 
-    Offscreen target(k_size);
+    Gl_offscreen target(k_size);
     const float k = 0.1f; // the viewport's clear colour
     target.clear(k, k, k, 1.f);
     auto peeler = make_peeler();
@@ -241,6 +239,7 @@ TEST_P(Depth_peeling_composite, layers_composite_front_to_back_over_the_frame)
     peeler->set_background(k_size, k_size, &bg._color, &bg._depth);
     peeler->peel(base_alpha);
     EXPECT_EQ(quads._programs.size(), 6u);
+    target.shoot(std::string("depth_peeling_") + c.name);
 
     // What lies under the layers: the background over the frame.
     float under[3];
@@ -260,10 +259,10 @@ TEST_P(Depth_peeling_composite, layers_composite_front_to_back_over_the_frame)
 
     // Channels carry 8 bits through the passes.
     const int tol = 3;
-    expect_pixel(read_pixel(2, 4), rgba(front_only[0], front_only[1], front_only[2], 1.f), tol);
-    expect_pixel(read_pixel(8, 4), rgba(both[0], both[1], both[2], 1.f), tol);
-    expect_pixel(read_pixel(14, 4), rgba(back_only[0], back_only[1], back_only[2], 1.f), tol);
-    expect_pixel(read_pixel(8, 14), rgba(under[0], under[1], under[2], 1.f), tol);
+    expect_pixel(target.pixel(2, 4), rgba(front_only[0], front_only[1], front_only[2], 1.f), tol);
+    expect_pixel(target.pixel(8, 4), rgba(both[0], both[1], both[2], 1.f), tol);
+    expect_pixel(target.pixel(14, 4), rgba(back_only[0], back_only[1], back_only[2], 1.f), tol);
+    expect_pixel(target.pixel(8, 14), rgba(under[0], under[1], under[2], 1.f), tol);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -279,16 +278,16 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Depth_peeling_test, nothing_drawn_leaves_the_frame_and_an_empty_accumulation)
 {
     Quads nothing({});
-    Offscreen target(k_size);
+    Gl_offscreen target(k_size);
     target.clear(0.1f, 0.2f, 0.3f, 1.f);
-    const std::array<int, 4> before = read_pixel(5, 5);
+    const std::array<int, 4> before = target.pixel(5, 5);
     auto peeler = make_peeler();
     Background bg({0, 0, 0, 0}, 1.f);
     peeler->set_render_func(&nothing);
     peeler->set_background(k_size, k_size, &bg._color, &bg._depth);
     peeler->peel(0.5f);
 
-    expect_pixel(read_pixel(5, 5), before, 0);
+    expect_pixel(target.pixel(5, 5), before, 0);
     // The init pass's clear: no colour, all the light passing.
     std::vector<unsigned char> acc(k_size * k_size * 4);
     glBindTexture(GL_TEXTURE_RECTANGLE, peeler->_colorBlenderTexId);
@@ -307,7 +306,7 @@ TEST_F(Depth_peeling_test, nothing_drawn_leaves_the_frame_and_an_empty_accumulat
 // every unit as it found it.
 TEST_F(Depth_peeling_test, leaves_texture_units_and_other_state_as_it_found_them)
 {
-    Offscreen target(k_size);
+    Gl_offscreen target(k_size);
     GLuint tex[6];
     glGenTextures(6, tex);
     for (int u = 0; u < 3; ++u) {
@@ -388,14 +387,14 @@ TEST_F(Depth_peeling_test, unusable_programs_are_named_and_peeling_draws_nothing
     EXPECT_EQ(count, 2u) << err;
 
     Quads quads({{-1.f, 1.f, -1.f, 1.f, 0.f, 1.f, 1.f, 1.f, 1.f}});
-    Offscreen target(k_size);
+    Gl_offscreen target(k_size);
     target.clear(0.1f, 0.1f, 0.1f, 1.f);
     Background bg({0, 0, 0, 0}, 1.f);
     peeler->set_render_func(&quads);
     peeler->set_background(k_size, k_size, &bg._color, &bg._depth);
     peeler->peel(0.5f);
     EXPECT_TRUE(quads._programs.empty());
-    expect_pixel(read_pixel(8, 8), rgba(0.1f, 0.1f, 0.1f, 1.f), 0);
+    expect_pixel(target.pixel(8, 8), rgba(0.1f, 0.1f, 0.1f, 1.f), 0);
 }
 
 } // namespace

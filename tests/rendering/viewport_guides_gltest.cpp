@@ -3,6 +3,7 @@
 #include "global.hpp"
 #include "meshes/mesh_gl_fixture.hpp"
 #include "rendering/camera.hpp"
+#include "support/gl_offscreen.hpp"
 #include "support/gl_test_env.hpp"
 
 #include <algorithm>
@@ -11,10 +12,7 @@
 
 #include <gtest/gtest.h>
 
-using Mesh_gl_fixture::expect_pixel;
 using Mesh_gl_fixture::get_int;
-using Mesh_gl_fixture::Offscreen;
-using Mesh_gl_fixture::read_pixel;
 
 namespace {
 
@@ -28,11 +26,11 @@ const std::array<int, 4> k_grey = {77, 77, 77, 255};
 const std::array<int, 4> k_red = {102, 38, 38, 255};
 const std::array<int, 4> k_green = {26, 128, 26, 255};
 
-bool lit_near(int x, int y)
+bool lit_near(const Gl_offscreen& target, int x, int y)
 {
     for (int dy = -1; dy <= 1; ++dy)
         for (int dx = -1; dx <= 1; ++dx)
-            if (read_pixel(x + dx, y + dy)[0] > 0) return true;
+            if (target.pixel(x + dx, y + dy)[0] > 0) return true;
     return false;
 }
 
@@ -76,7 +74,7 @@ protected:
     {
         // Viewport contexts draw aliased lines.
         glDisable(GL_LINE_SMOOTH);
-        _target = std::make_unique<Offscreen>(k_size);
+        _target = std::make_unique<Gl_offscreen>(k_size);
         _target->clear(0.f, 0.f, 0.f, 1.f);
     }
     void TearDown() override
@@ -102,7 +100,7 @@ protected:
         if (from_below) glRotatef(180.f, 0.f, 1.f, 0.f);
     }
 
-    std::unique_ptr<Offscreen> _target;
+    std::unique_ptr<Gl_offscreen> _target;
 };
 
 TEST_F(Viewport_guides, grid_and_axes_show_their_colours_and_the_state_comes_back)
@@ -117,15 +115,16 @@ TEST_F(Viewport_guides, grid_and_axes_show_their_colours_and_the_state_comes_bac
     const Gl_state before;
     draw_grid_lines(&cam);
     Gl_state().expect_same(before);
+    _target->shoot("viewport_guides_grid");
 
-    expect_pixel(read_pixel(4, 10), k_grey, 1);  // a line parallel to y
-    expect_pixel(read_pixel(10, 60), k_grey, 1); // a line parallel to x
-    expect_pixel(read_pixel(0, 10), k_grey, 1);  // the outer lines
-    expect_pixel(read_pixel(10, 0), k_grey, 1);
-    expect_pixel(read_pixel(10, 10), k_black, 0);
-    expect_pixel(read_pixel(10, 32), k_red, 1);
-    expect_pixel(read_pixel(32, 10), k_green, 1);
-    expect_pixel(read_pixel(32, 32), k_green, 1); // drawn last
+    expect_pixel(_target->pixel(4, 10), k_grey, 1);  // a line parallel to y
+    expect_pixel(_target->pixel(10, 60), k_grey, 1); // a line parallel to x
+    expect_pixel(_target->pixel(0, 10), k_grey, 1);  // the outer lines
+    expect_pixel(_target->pixel(10, 0), k_grey, 1);
+    expect_pixel(_target->pixel(10, 10), k_black, 0);
+    expect_pixel(_target->pixel(10, 32), k_red, 1);
+    expect_pixel(_target->pixel(32, 10), k_green, 1);
+    expect_pixel(_target->pixel(32, 32), k_green, 1); // drawn last
     float colour[4];
     glGetFloatv(GL_CURRENT_COLOR, colour);
     EXPECT_FLOAT_EQ(colour[0], 0.1f);
@@ -156,7 +155,7 @@ TEST_F(Viewport_guides, axes_are_lifted_to_the_camera_side)
         cam.set_pos(Vec3_cu(0.f, 0.f, c.cam_z));
         draw_grid_lines(&cam);
         glDisable(GL_DEPTH_TEST);
-        expect_pixel(read_pixel(c.from_below ? 53 : 10, 32), c.on_x_axis, 1);
+        expect_pixel(_target->pixel(c.from_below ? 53 : 10, 32), c.on_x_axis, 1);
     }
 }
 
@@ -188,7 +187,7 @@ TEST_F(Viewport_guides, orthographic_axis_views_turn_the_grid)
         cam.set_ortho(c.ortho);
         cam.set_dir_and_up(c.dir, c.up);
         draw_grid_lines(&cam);
-        expect_pixel(read_pixel(4, 10), c.turned ? k_black : k_grey, 1);
+        expect_pixel(_target->pixel(4, 10), c.turned ? k_black : k_grey, 1);
     }
 }
 
@@ -209,6 +208,7 @@ TEST_F(Viewport_guides, circle_is_centred_on_the_pixel_counted_from_the_top)
         const Gl_state before;
         glColor3f(1.f, 1.f, 1.f);
         draw_circle(k_size, k_size, 32, c.y, 10.f);
+        _target->shoot("viewport_guides_circle_" + std::to_string(c.y));
         const Gl_state after;
         after.expect_same(before, false);
         EXPECT_EQ(after.mode, GL_MODELVIEW);
@@ -216,14 +216,14 @@ TEST_F(Viewport_guides, circle_is_centred_on_the_pixel_counted_from_the_top)
         // Points of the circle inside the target are drawn; its centre is not.
         for (int dy : {-10, 10})
             if (c.gl_y + dy >= 1 && c.gl_y + dy < k_size - 1)
-                EXPECT_TRUE(lit_near(32, c.gl_y + dy)) << dy;
+                EXPECT_TRUE(lit_near(*_target, 32, c.gl_y + dy)) << dy;
         if (c.gl_y > 8 && c.gl_y < k_size - 8) {
-            EXPECT_TRUE(lit_near(42, c.gl_y));
-            EXPECT_TRUE(lit_near(22, c.gl_y));
-            EXPECT_FALSE(lit_near(32, c.gl_y));
+            EXPECT_TRUE(lit_near(*_target, 42, c.gl_y));
+            EXPECT_TRUE(lit_near(*_target, 22, c.gl_y));
+            EXPECT_FALSE(lit_near(*_target, 32, c.gl_y));
         }
         // Where it would be with y counted from the bottom, nothing.
-        EXPECT_FALSE(lit_near(42, std::min(std::max(k_size - c.gl_y, 1), k_size - 2)));
+        EXPECT_FALSE(lit_near(*_target, 42, std::min(std::max(k_size - c.gl_y, 1), k_size - 2)));
     }
     glMatrixMode(GL_MODELVIEW);
 }
@@ -235,7 +235,7 @@ TEST_F(Viewport_guides, quad_covers_the_viewport_in_white)
     draw_quad();
     Gl_state().expect_same(before);
     for (auto xy : {std::make_pair(0, 0), std::make_pair(63, 63), std::make_pair(31, 7)})
-        expect_pixel(read_pixel(xy.first, xy.second), {255, 255, 255, 255}, 0);
+        expect_pixel(_target->pixel(xy.first, xy.second), {255, 255, 255, 255}, 0);
 }
 
 } // namespace
