@@ -156,21 +156,24 @@ float perspective_distance(const Camera& cam, float width)
     return width * 0.5f / (std::tan(cam.get_fov() / 2.f) * aspect(cam));
 }
 
-bool toggle_projection(Camera& cam, const Vec3_cu& pivot, float& saved_near, float move_speed)
+bool to_orthographic(Camera& cam, const Vec3_cu& pivot, float& saved_near)
+{
+    const float width = ortho_width(cam, pivot);
+    // A width the camera refuses (a field of view of 0 or beyond π) keeps the perspective.
+    if (!std::isfinite(width) || !(width > 0.0001f)) return false;
+    Camera moved = cam;
+    moved.set_ortho_zoom(width);
+    moved.set_near(-10.f);
+    moved.set_ortho(true);
+    const float near_plane = cam.get_near();
+    if (!commit(cam, moved)) return false;
+    saved_near = near_plane;
+    return true;
+}
+
+bool to_perspective(Camera& cam, const Vec3_cu& pivot, float saved_near, float move_speed)
 {
     Camera moved = cam;
-    if (!cam.is_ortho()) {
-        const float width = ortho_width(cam, pivot);
-        // A width the camera refuses (a field of view of 0 or beyond π) keeps the perspective.
-        if (!std::isfinite(width) || !(width > 0.0001f)) return false;
-        moved.set_ortho_zoom(width);
-        moved.set_near(-10.f);
-        moved.set_ortho(true);
-        const float near_plane = cam.get_near();
-        if (!commit(cam, moved)) return false;
-        saved_near = near_plane;
-        return true;
-    }
     const float dist = perspective_distance(cam, cam.get_ortho_zoom());
     const Vec3_cu target = pivot - cam.get_dir() * dist;
     const float threshold = step(cam, pivot, move_speed) - 0.0001f;

@@ -56,9 +56,13 @@ float ortho_width(const Camera& cam, const Vec3_cu& pivot);
 /// The inverse of ortho_width: the distance at which the perspective view shows `width`.
 float perspective_distance(const Camera& cam, float width);
 
-/// The key 5: perspective to orthographic (the near plane saved into saved_near and set to -10,
-/// the width from ortho_width) or back (the camera placed on its view line through the pivot at
-/// perspective_distance unless that is less than one step away, the near plane restored).
-bool toggle_projection(Camera& cam, const Vec3_cu& pivot, float& saved_near, float move_speed);
+/// The key 5 in perspective: the orthographic width from ortho_width, the near plane saved into
+/// saved_near and set to -10. A field of view that gives no usable width keeps the perspective.
+bool to_orthographic(Camera& cam, const Vec3_cu& pivot, float& saved_near);
+
+/// The key 5 in orthographic projection: the camera goes onto its view line through the pivot at
+/// perspective_distance, unless that is less than one step from where it is (or not finite), and
+/// the near plane becomes saved_near again.
+bool to_perspective(Camera& cam, const Vec3_cu& pivot, float saved_near, float move_speed);
 
 } // namespace Camera_navigation

@@ -158,7 +158,7 @@ TEST(Camera_navigation, orthographic_round_trip_returns_to_the_distance)
         cam.set_near(0.5f);
         const Vec3_cu start = cam.get_pos();
         float saved_near = 1.f;
-        EXPECT_TRUE(toggle_projection(cam, pivot, saved_near, g_speed));
+        EXPECT_TRUE(to_orthographic(cam, pivot, saved_near));
         EXPECT_TRUE(cam.is_ortho());
         EXPECT_EQ(cam.get_near(), -10.f);
         EXPECT_EQ(saved_near, 0.5f);
@@ -166,7 +166,7 @@ TEST(Camera_navigation, orthographic_round_trip_returns_to_the_distance)
         EXPECT_NEAR(cam.get_ortho_zoom(), 2.f * std::tan(half_fov) * 10.f * c.w / c.h, 1e-4f);
         // Moved away meanwhile: the way back is along the view line through the pivot.
         cam.set_pos(pivot + Vec3_cu(6.f, 0.f, 8.f) * 3.f);
-        EXPECT_TRUE(toggle_projection(cam, pivot, saved_near, g_speed));
+        EXPECT_TRUE(to_perspective(cam, pivot, saved_near, g_speed));
         EXPECT_FALSE(cam.is_ortho());
         EXPECT_EQ(cam.get_near(), 0.5f);
         EXPECT_NEAR(distance(cam, pivot), 10.f, 1e-4f);
@@ -179,10 +179,10 @@ TEST(Camera_navigation, back_to_perspective_within_one_step_stays_but_restores_t
     const Vec3_cu pivot;
     Camera cam = camera_at(Vec3_cu(0.f, -10.f, 0.f), pivot);
     float saved_near = 0.f;
-    toggle_projection(cam, pivot, saved_near, g_speed);
+    to_orthographic(cam, pivot, saved_near);
     // Target 10 from the pivot; the camera 11.1 away is 1.1 from it, less than its step 1.332.
     cam.set_pos(Vec3_cu(0.f, -11.1f, 0.f));
-    toggle_projection(cam, pivot, saved_near, g_speed);
+    to_perspective(cam, pivot, saved_near, g_speed);
     EXPECT_EQ(cam.get_pos(), Vec3_cu(0.f, -11.1f, 0.f));
     EXPECT_EQ(cam.get_near(), 1.f);
     EXPECT_FALSE(cam.is_ortho());
@@ -193,7 +193,7 @@ TEST(Camera_navigation, orthographic_width_from_a_camera_on_the_pivot_uses_dista
     Camera cam = camera_at(Vec3_cu(0.f, -1.f, 0.f));
     cam.set_pos(Vec3_cu());
     float saved_near = 0.f;
-    EXPECT_TRUE(toggle_projection(cam, Vec3_cu(), saved_near, g_speed));
+    EXPECT_TRUE(to_orthographic(cam, Vec3_cu(), saved_near));
     EXPECT_NEAR(cam.get_ortho_zoom(), 2.f * std::tan(cam.get_fov() / 2.f) * 0.1f, 1e-6f);
 }
 
@@ -280,8 +280,8 @@ TEST(Camera_navigation, degenerate_moves_are_skipped)
     EXPECT_TRUE(key_move(cam, bad, true, g_speed)); // the floored step is still usable
     cam = before;
     float saved_near = 3.f;
-    EXPECT_TRUE(toggle_projection(cam, bad, saved_near, g_speed)); // width from the floor 0.1
-    EXPECT_TRUE(toggle_projection(cam, bad, saved_near, g_speed));
+    EXPECT_TRUE(to_orthographic(cam, bad, saved_near)); // width from the floor 0.1
+    EXPECT_TRUE(to_perspective(cam, bad, saved_near, g_speed));
     EXPECT_EQ(cam.get_pos(), before.get_pos()); // no target to go to
     EXPECT_EQ(cam.get_near(), before.get_near());
     EXPECT_TRUE(cam._pos.is_finite() && cam._dir.is_finite());
@@ -292,7 +292,7 @@ TEST(Camera_navigation, a_field_of_view_that_gives_no_width_keeps_the_perspectiv
     Camera cam = camera_at(Vec3_cu(0.f, -10.f, 0.f));
     cam.set_fov_deg(0.f);
     float saved_near = 9.f;
-    EXPECT_FALSE(toggle_projection(cam, Vec3_cu(), saved_near, g_speed));
+    EXPECT_FALSE(to_orthographic(cam, Vec3_cu(), saved_near));
     EXPECT_FALSE(cam.is_ortho());
     EXPECT_EQ(saved_near, 9.f);
 }
