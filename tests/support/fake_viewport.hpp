@@ -119,7 +119,8 @@ struct Fake_picker : public Picker
 
     static Transfo& world(Data* d)
     {
-        if (d->type_data() == EData::OBJECT) return static_cast<Fake_obj*>(d)->_local_frame;
+        // Objects given to the picker have no parent: their local frame is their world frame.
+        if (Obj* o = dynamic_cast<Obj*>(d)) return o->_local_frame;
         return static_cast<Fake_sample*>(d)->_frame;
     }
 
@@ -188,7 +189,7 @@ struct Fake_viewport : public Controller_viewport
     Vec2i_cu cursor_pos() const override { return _cursor; }
     Picker* scene_picker() override { return &_picker; }
     Scene_tree* scene_tree() override { return nullptr; }
-    GlPick_FBO* pick_fbo() override { return nullptr; }
+    GlPick_FBO* pick_fbo() override { return _pick_fbo; }
 
     Camera _cam;
     Vec3_cu _pivot;
@@ -200,6 +201,8 @@ struct Fake_viewport : public Controller_viewport
     bool _tracking = false;
     Vec2i_cu _cursor;
     Fake_picker _picker;
+    /// Set by tests that pick through a real picker (with a context current).
+    GlPick_FBO* _pick_fbo = nullptr;
 };
 
 /// Events as Qt delivers them to a viewport; moves carry their held buttons.
