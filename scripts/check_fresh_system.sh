@@ -7,8 +7,9 @@
 #   sudo scripts/check_fresh_system.sh [--keep] [branch]
 #
 # The commit tested is the branch's last commit (uncommitted work is not seen).
-# Every mount lives in a private mount namespace, so none outlives the script,
-# even when it is killed; the root folder is removed unless --keep is given.
+# The run lives in private mount and process namespaces: its mounts and any
+# process it leaves (an X server, say) go when it ends, even when it is killed.
+# The root folder is removed unless --keep is given.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 repo="$(git -C "$here/.." rev-parse --show-toplevel)"
@@ -28,20 +29,20 @@ if ! command -v debootstrap >/dev/null; then
 fi
 
 root="$(mktemp -d "${QV_FRESH_PARENT:-/var/tmp}/qv_fresh_XXXXXX")"
+log="$root.debootstrap.log"
 cleanup() {
   if [[ $keep -eq 1 ]]; then
     echo "kept: $root"
   else
-    rm -rf --one-file-system "$root"
+    rm -rf --one-file-system "$root" "$log"
   fi
 }
 trap cleanup EXIT
 
 start=$(date +%s)
 echo "== debootstrap minbase bookworm into $root"
-debootstrap --variant=minbase bookworm "$root" "$mirror" >"$root.debootstrap.log" 2>&1 || {
-  tail -n 30 "$root.debootstrap.log"; exit 1; }
-rm -f "$root.debootstrap.log"
+debootstrap --variant=minbase bookworm "$root" "$mirror" >"$log" 2>&1 || {
+  tail -n 30 "$log"; exit 1; }
 cp /etc/resolv.conf "$root/etc/resolv.conf"
 
 echo "== clean clone of $branch"
@@ -51,15 +52,15 @@ git -C "$root/src/quorval" log --oneline -1
 echo "== bash .ci/run inside the fresh system"
 ci_start=$(date +%s)
 status=0
-# A private mount namespace: the mounts below vanish with it, whatever happens.
-unshare --mount --propagation private --fork -- bash -euo pipefail -c '
+# The mounts below vanish with the namespace, whatever happens.
+unshare --mount --pid --fork --propagation private -- bash -euo pipefail -c '
   root="$1"
   mount -t proc proc "$root/proc"
   mount -t sysfs sysfs "$root/sys"
   mount -t tmpfs -o mode=1777 tmpfs "$root/dev/shm"
   mount -t devpts -o newinstance,ptmxmode=0666 devpts "$root/dev/pts"
   mount -t tmpfs -o mode=1777 tmpfs "$root/tmp"
-  exec chroot "$root" /usr/bin/env -i HOME=/root LANG=C.UTF-8 TERM=dumb \
+  chroot "$root" /usr/bin/env -i HOME=/root LANG=C.UTF-8 TERM=dumb \
     PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
     bash -c "cd /src/quorval && bash .ci/run"
 ' _ "$root" || status=$?
