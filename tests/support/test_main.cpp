@@ -14,11 +14,11 @@
 // intercept_tls_get_addr=0: this runtime guesses the size of a dynamic TLS block
 // (the thread-locals of a dlopen'ed library, such as the LLVM inside the GL
 // driver) from the two words before it whenever the block starts 16 bytes into a
-// page, a header older C libraries wrote there. Ours puts the allocator's chunk
-// header there instead, so the leak check at exit then scans a made-up range and
-// its tracer dies on signal 11, whenever the heap layout happens to place the
-// block so. Those blocks are still scanned without it: everything the dynamic
-// linker allocates counts as reachable.
+// page, where C libraries before 2.25 kept a header. Debian 12's C library takes
+// the block from malloc, so those words are the allocator's chunk header: the
+// leak check at exit then scans a made-up range and its tracer dies on signal 11,
+// whenever the heap layout happens to put the block there. The blocks are still
+// scanned without the interception: what the dynamic linker allocates is a root.
 extern "C" const char* __asan_default_options()
 {
     return "detect_leaks=1:intercept_tls_get_addr=0";

@@ -25,8 +25,9 @@ bool is_death_test_child(int argc, char** argv)
 Test_temp_root::Test_temp_root(int argc, char** argv)
 {
     if (is_death_test_child(argc, argv)) return;
-    std::string tmpl = (std::filesystem::temp_directory_path() / "qv_run_XXXXXX").string();
-    if (!mkdtemp(tmpl.data())) {
+    std::error_code ec;
+    std::string tmpl = (std::filesystem::temp_directory_path(ec) / "qv_run_XXXXXX").string();
+    if (ec || !mkdtemp(tmpl.data())) {
         std::perror("cannot create the test run's temporary folder");
         std::abort();
     }
