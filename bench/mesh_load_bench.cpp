@@ -6,7 +6,7 @@
 // mesh_load_bench [benchmark flags] [file ...]: with files, prints for each the
 // vertices and triangles that the project and Assimp load, and runs nothing else.
 
-#include "../tests/support/gl_context.hpp"
+#include "../tests/support/hidden_gl_context.hpp"
 
 #include "parsers/abs_mesh.hpp"
 #include "parsers/base_loader.hpp"
@@ -327,8 +327,8 @@ int main(int argc, char** argv)
 
     std::string gl_error;
     if (std::getenv("DISPLAY")) {
-        Gl_context::default_environment();
-        g_have_gl = Gl_context::open(argc, argv, gl_error);
+        Hidden_gl_context::default_environment();
+        g_have_gl = Hidden_gl_context::open(argc, argv, gl_error);
     }
 
     const Bench_files& f = files();
@@ -352,6 +352,6 @@ int main(int argc, char** argv)
     Table_reporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    Gl_context::close();
+    Hidden_gl_context::close();
     return 0;
 }

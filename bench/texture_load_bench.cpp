@@ -3,7 +3,7 @@
 // texture loading). The library holds 40 materials whose "map_Kd" names a 2048 x 2048 PNG;
 // the OBJ uses one of them, or all of them. Needs a display (a GL context).
 
-#include "../tests/support/gl_context.hpp"
+#include "../tests/support/hidden_gl_context.hpp"
 
 #include "parsers/base_loader.hpp"
 #include "parsers/make_loader.hpp"
@@ -101,7 +101,7 @@ void reset_peak()
 
 void load_mesh(benchmark::State& state, bool shared, int nb_used)
 {
-    if (!Gl_context::widget()) {
+    if (!Hidden_gl_context::widget()) {
         state.SkipWithError("no OpenGL context (no display)");
         return;
     }
@@ -127,9 +127,9 @@ void load_mesh(benchmark::State& state, bool shared, int nb_used)
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    Gl_context::default_environment();
+    Hidden_gl_context::default_environment();
     std::string error;
-    if (!Gl_context::open(argc, argv, error)) std::cerr << error << "\n";
+    if (!Hidden_gl_context::open(argc, argv, error)) std::cerr << error << "\n";
     // The loaders report every file and every mesh they read; the results go to the real stream.
     std::ostream results(std::cout.rdbuf());
     std::ostringstream sink;
@@ -153,6 +153,6 @@ int main(int argc, char** argv)
 
     std::cout.rdbuf(out);
     std::cerr.rdbuf(err);
-    Gl_context::close();
+    Hidden_gl_context::close();
     return 0;
 }

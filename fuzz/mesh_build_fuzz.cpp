@@ -5,7 +5,7 @@
 // (Fuzz_scratch::write_obj_with_library). Beside them lie images a library may name: a small
 // PNG "t.png", an undecodable "bad.png", a folder "dir.png" and a FIFO "fifo.png".
 
-#include "../tests/support/gl_context.hpp"
+#include "../tests/support/hidden_gl_context.hpp"
 
 #include "parsers/base_loader.hpp"
 #include "parsers/make_loader.hpp"
@@ -28,7 +28,7 @@
 
 extern "C" const char* __lsan_default_suppressions()
 {
-    return Gl_context::leak_suppressions();
+    return Hidden_gl_context::leak_suppressions();
 }
 
 // Keep shared objects mapped until exit, so that leak reports from inside the GL driver name
@@ -45,11 +45,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     static int argc = 1;
     static char name[] = "mesh_build_fuzz";
     static char* argv[] = {name, nullptr};
-    Gl_context::default_environment();
+    Hidden_gl_context::default_environment();
     std::string error;
-    if (!Gl_context::open(argc, argv, error)) std::abort(); // no display
+    if (!Hidden_gl_context::open(argc, argv, error)) std::abort(); // no display
     // Before Qt's own data goes at exit (whatever registers after this runs before it).
-    std::atexit(Gl_context::close);
+    std::atexit(Hidden_gl_context::close);
 
     const std::string& dir = Fuzz_scratch::dir();
     QImage img(4, 2, QImage::Format_ARGB32);

@@ -1,28 +1,38 @@
 #include "gl_test_env.hpp"
 
-#include "gl_context.hpp"
+#include "hidden_gl_context.hpp"
 
+#include <memory>
 #include <string>
 
 void Gl_test_env::SetUp()
 {
     std::string error;
-    ASSERT_TRUE(Gl_context::open(_argc, _argv, error)) << error;
+    ASSERT_TRUE(Hidden_gl_context::open(_argc, _argv, error)) << error;
 }
 
 void Gl_test_env::TearDown()
 {
-    Gl_context::close();
+    Hidden_gl_context::close();
 }
 
 QGLWidget* Gl_test_env::widget()
 {
-    return Gl_context::widget();
+    return Hidden_gl_context::widget();
 }
 
 void Gl_test_env::make_current()
 {
-    if (Gl_context::widget()) Gl_context::widget()->makeCurrent();
+    if (Hidden_gl_context::widget()) Hidden_gl_context::widget()->makeCurrent();
+}
+
+std::unique_ptr<QGLWidget> Gl_test_env::new_shared_widget()
+{
+    auto w = std::make_unique<Hidden_gl_context::Hidden_gl_widget>(Hidden_gl_context::widget());
+    w->init();
+    w->makeCurrent();
+    EXPECT_TRUE(w->isValid() && w->isSharing()) << "no second context sharing the test context";
+    return w;
 }
 
 // Keep shared objects mapped until exit, so that leak reports from inside the GL

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "gl_context.hpp"
+#include "hidden_gl_context.hpp"
 
 #ifdef QV_GL_TESTS
 #include "gl_test_env.hpp"
@@ -19,12 +19,12 @@ extern "C" const char* __ubsan_default_options()
 
 extern "C" const char* __lsan_default_suppressions()
 {
-    return Gl_context::leak_suppressions();
+    return Hidden_gl_context::leak_suppressions();
 }
 
 int main(int argc, char** argv)
 {
-    Gl_context::default_environment();
+    Hidden_gl_context::default_environment();
     // The fork style hangs once a GL driver's threads exist; re-executing is safe everywhere.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     testing::InitGoogleTest(&argc, argv);

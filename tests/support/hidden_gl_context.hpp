@@ -13,15 +13,16 @@
 #include <memory>
 #include <string>
 
-namespace Gl_context {
+namespace Hidden_gl_context {
 
-namespace detail {
-
-// glInit() is protected; a hidden widget never gets its initializeGL through updateGL() on Qt 5.
+/// A widget that is never shown, for its context (sharing the objects of 'share' when given).
+/// glInit() is protected, and a hidden widget never gets its initializeGL through updateGL()
+/// on Qt 5: init() runs it.
 class Hidden_gl_widget : public QGLWidget
 {
 public:
-    Hidden_gl_widget() : QGLWidget(QGLFormat(QGL::DoubleBuffer | QGL::DepthBuffer | QGL::Rgba))
+    explicit Hidden_gl_widget(const QGLWidget* share = nullptr)
+        : QGLWidget(QGLFormat(QGL::DoubleBuffer | QGL::DepthBuffer | QGL::Rgba), nullptr, share)
     {
         resize(64, 64);
     }
@@ -30,6 +31,8 @@ public:
 protected:
     void initializeGL() override {}
 };
+
+namespace detail {
 
 inline std::unique_ptr<QApplication>& app()
 {
@@ -60,7 +63,7 @@ inline void default_environment()
 inline bool open(int& argc, char** argv, std::string& error)
 {
     detail::app().reset(new QApplication(argc, argv));
-    detail::gl_widget().reset(new detail::Hidden_gl_widget());
+    detail::gl_widget().reset(new Hidden_gl_widget());
     detail::gl_widget()->init();
     detail::gl_widget()->makeCurrent();
     if (!detail::gl_widget()->isValid()) {
@@ -112,4 +115,4 @@ inline const char* leak_suppressions()
            "leak:libgobject\n";
 }
 
-} // namespace Gl_context
+} // namespace Hidden_gl_context
