@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include "hidden_gl_context.hpp"
 
 #ifdef QV_GL_TESTS
 #include "gl_test_env.hpp"
@@ -28,31 +28,14 @@ extern "C" const char* __ubsan_default_options()
     return "print_stacktrace=1:halt_on_error=1";
 }
 
-// Leaks inside the GL driver, the window system and Qt are not the program's.
 extern "C" const char* __lsan_default_suppressions()
 {
-    return "leak:libGLX_mesa\n"
-           "leak:libGLX.so\n"
-           "leak:libGL.so\n"
-           "leak:libgallium\n"
-           "leak:swrast_dri\n"
-           "leak:libLLVM\n"
-           "leak:libglapi\n"
-           "leak:libQt5\n"
-           "leak:libfontconfig\n"
-           "leak:libxcb\n"
-           "leak:libX11\n"
-           "leak:libdbus\n"
-           "leak:libglib\n"
-           "leak:libgobject\n";
+    return Hidden_gl_context::leak_suppressions();
 }
 
 int main(int argc, char** argv)
 {
-    // GLEW here speaks GLX only; fewer llvmpipe threads suit many tests run at once.
-    setenv("QT_QPA_PLATFORM", "xcb", 0);
-    setenv("QT_XCB_GL_INTEGRATION", "xcb_glx", 0);
-    setenv("LP_NUM_THREADS", "2", 0);
+    Hidden_gl_context::default_environment();
     // The fork style hangs once a GL driver's threads exist; re-executing is safe everywhere.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     // Before InitGoogleTest, which strips the flag that marks a death-test child.
