@@ -6,6 +6,8 @@
 class Camera;
 class Gizmo;
 class GlPick_FBO;
+class Main_window;
+class OGL_widget;
 class Picker;
 class QString;
 class Scene_tree;
@@ -50,4 +52,8 @@ public:
     virtual Scene_tree* scene_tree() = 0;
     /// The viewport's id-picking frame buffer, null before the renderer exists.
     virtual GlPick_FBO* pick_fbo() = 0;
+
+    /// The viewport widget, and its main window; null for a stand-in.
+    virtual OGL_widget* widget() { return nullptr; }
+    virtual Main_window* main_window() { return nullptr; }
 };

@@ -10,6 +10,8 @@
 IO_interface::IO_interface(std::unique_ptr<Controller_viewport> viewport)
     : IO_interface(viewport->camera())
 {
+    _gl_widget = viewport->widget();
+    _main_win = viewport->main_window();
     _viewport = std::move(viewport);
 }
 
