@@ -30,11 +30,8 @@ IO_Selection::IO_Selection(std::unique_ptr<Controller_viewport> viewport, Scene_
     _scene_tree = _viewport->scene_tree();
 }
 
-IO_Selection::~IO_Selection()
-{
-    // The set owns its elements.
-    _copy_set.clear();
-}
+// _copy_set deletes the elements it holds.
+IO_Selection::~IO_Selection() {}
 
 Gizmo* IO_Selection::gizmo() const
 {
