@@ -117,7 +117,9 @@ void init_shaders()
     s_set->shader = std::make_unique<Shader_prog>();
     Shader_prog& prog = *s_set->shader;
     // Each stage is needed: without the geometry stage a program would only draw points.
-    const int attached = prog.set_shader(vs) + prog.set_shader(gs) + prog.set_shader(fs);
+    int attached = prog.set_shader(vs);
+    attached += prog.set_shader(gs);
+    attached += prog.set_shader(fs);
     set_geometry_shader_params(prog._id, GL_POINTS, GL_TRIANGLE_STRIP, 16);
     s_program_ok = attached == 3 && prog.link() == 1;
     if (!s_program_ok)

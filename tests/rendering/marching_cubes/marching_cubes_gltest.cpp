@@ -69,17 +69,23 @@ GLint tex3d_level(GLenum what)
     return v;
 }
 
-/// Primitives that reach the rasteriser while `draw` runs.
-GLuint count_primitives(const std::function<void()>& draw)
+/// What the query `target` counts while `draw` runs.
+GLuint count_query(GLenum target, const std::function<void()>& draw)
 {
     GLuint query = 0, n = 0;
     glGenQueries(1, &query);
-    glBeginQuery(GL_PRIMITIVES_GENERATED, query);
+    glBeginQuery(target, query);
     draw();
-    glEndQuery(GL_PRIMITIVES_GENERATED);
+    glEndQuery(target);
     glGetQueryObjectuiv(query, GL_QUERY_RESULT, &n);
     glDeleteQueries(1, &query);
     return n;
+}
+
+/// Primitives that reach the rasteriser while `draw` runs.
+GLuint count_primitives(const std::function<void()>& draw)
+{
+    return count_query(GL_PRIMITIVES_GENERATED, draw);
 }
 
 /// The triangles the program should emit for the values in g_data_field: every grid point's cube
@@ -275,6 +281,8 @@ TEST_F(Mcubes_gl, emits_the_triangles_of_the_tables_and_leaves_the_state_clean)
         EXPECT_EQ(long(gpu), reference_triangles()) << "radius " << radius;
         EXPECT_GT(gpu, 100u);
     }
+    ASSERT_TRUE(GLEW_ARB_pipeline_statistics_query);
+    EXPECT_EQ(count_query(GL_VERTICES_SUBMITTED_ARB, render_scalar_field), 32u * 24 * 20);
     EXPECT_EQ(get_int(GL_CURRENT_PROGRAM), 0);
     EXPECT_EQ(get_int(GL_ARRAY_BUFFER_BINDING), 0);
     EXPECT_FALSE(glIsEnabled(GL_VERTEX_ARRAY));
