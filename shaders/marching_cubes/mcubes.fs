@@ -9,7 +9,9 @@ const vec3 k_surface_color = vec3(0.62, 0.74, 0.9);
 
 void main()
 {
-    vec3 to_eye = normalize(-g_eye_pos);
+    // Towards the eye: from the point under a perspective, along +z under an orthographic one.
+    bool perspective = gl_ProjectionMatrix[2][3] != 0.0;
+    vec3 to_eye = perspective ? normalize(-g_eye_pos) : vec3(0.0, 0.0, 1.0);
     float len = length(g_eye_normal);
     vec3 n = len > 0.0 ? g_eye_normal / len : to_eye;
     // The inside of a surface cut open by its box is shaded like the outside.

@@ -2,9 +2,11 @@
 
 #include "global.hpp"
 #include "hrbf/obj_hrbf.hpp"
-#include "meshes/mesh_gl_fixture.hpp"
 #include "rendering/marching_cubes/g_tables_mcubes.hpp"
 #include "rendering/marching_cubes/marching_cubes_cpu.hpp"
+#include "rendering/depth_peeling.hpp"
+#include "rendering/render_context.hpp"
+#include "support/gl_offscreen.hpp"
 #include "support/gl_test_env.hpp"
 #include "support/scratch_dir.hpp"
 #include "support/sphere_surface.hpp"
@@ -24,8 +26,6 @@
 #include <vector>
 
 using namespace Marching_cubes;
-using Mesh_gl_fixture::get_int;
-using Mesh_gl_fixture::Offscreen;
 
 namespace {
 
@@ -113,14 +113,22 @@ long reference_triangles()
     return n;
 }
 
-/// Pixels of the bound size x size target that differ from the clear colour.
-int drawn_pixels(int size, const std::array<int, 4>& clear = {0, 0, 0, 0})
+GLint get_int(GLenum what)
 {
-    std::vector<unsigned char> px(size_t(size * size * 4));
-    glReadPixels(0, 0, size, size, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    GLint v = 0;
+    glGetIntegerv(what, &v);
+    return v;
+}
+
+/// Pixels of the target's columns x0 to x1 that are not transparent black (its clear colour).
+int drawn_pixels(const Gl_offscreen& target, int x0 = 0, int x1 = -1)
+{
+    const QImage img = target.image();
+    if (x1 < 0) x1 = img.width();
     int n = 0;
-    for (size_t p = 0; p < px.size(); p += 4)
-        n += px[p] != clear[0] || px[p + 1] != clear[1] || px[p + 2] != clear[2];
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = x0; x < x1; ++x)
+            n += img.pixel(x, y) != 0u;
     return n;
 }
 
@@ -296,28 +304,68 @@ TEST_F(Mcubes_gl, draws_in_every_context_of_the_share_group)
     fill_3D_grid_with_scalar_field(&s);
     int first = 0, after_unbind = 0, second = 0;
     {
-        Offscreen target(32);
+        Gl_offscreen target(32);
         render_scalar_field();
-        first = drawn_pixels(32);
+        first = drawn_pixels(target);
         target.clear();
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, 0);
         glActiveTexture(GL_TEXTURE0);
         render_scalar_field();
-        after_unbind = drawn_pixels(32);
+        after_unbind = drawn_pixels(target);
     }
     {
         Shared_widget other;
         other.makeCurrent();
-        Offscreen target(32);
+        Gl_offscreen target(32);
         render_scalar_field(); // the same surface: no new fill
-        second = drawn_pixels(32);
+        second = drawn_pixels(target);
         EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
     }
     Gl_test_env::make_current();
     EXPECT_GT(first, 300); // a disc of radius 0.7 of the 32 x 32 view
     EXPECT_EQ(after_unbind, first);
     EXPECT_EQ(second, first);
+}
+
+// The peeler's passes bind their own textures on units 0 and 1 before the implicit surfaces.
+TEST_F(Mcubes_gl, draws_after_a_peeled_mesh_in_the_same_frame)
+{
+    set_resolution(Vec3i_cu(32, 32, 32));
+    const Sphere_surface s(0.6f, k_unit_box);
+    fill_3D_grid_with_scalar_field(&s);
+    const int size = 64;
+    Render_context ctx(size, size);
+    // A transparent strip at the left edge, away from the sphere.
+    struct Strip : Peeler::Render
+    {
+        void draw_transc_objs() override
+        {
+            glColor4f(1.f, 0.f, 0.f, 0.5f);
+            Gl_offscreen::draw_ndc_quad(-1.f, -0.8f, 0.5f);
+        }
+    } strip;
+
+    Gl_offscreen target(size);
+    render_scalar_field();
+    const QImage alone = target.image();
+
+    target.clear();
+    ctx._peeler->set_render_func(&strip);
+    ctx._peeler->set_background(size, size, ctx._pbo_color.get(), ctx._pbo_depth.get());
+    ctx._peeler->peel(0.5f);
+    target.bind();
+    render_scalar_field();
+    const QImage peeled = target.image();
+    target.shoot("surface_after_peeling");
+
+    EXPECT_GT(drawn_pixels(target, 0, size / 10), 0); // the strip
+    int differ = 0;
+    for (int y = 0; y < size; ++y)
+        for (int x = size / 8; x < size; ++x)
+            differ += alone.pixel(x, y) != peeled.pixel(x, y);
+    EXPECT_EQ(differ, 0);
+    EXPECT_GT(drawn_pixels(target, size / 8, size), 500);
 }
 
 TEST_F(Mcubes_gl, an_unchanged_surface_is_not_sampled_again)
@@ -465,7 +513,7 @@ TEST_F(Mcubes_gl, a_new_hrbf_object_is_visible)
     const BBox_cu box = obj.get_bbox();
     ASSERT_TRUE(is_drawable_box(box));
     const int size = 128;
-    Offscreen target(size);
+    Gl_offscreen target(size);
     target.clear(0.1f, 0.1f, 0.1f, 1.f);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
@@ -479,9 +527,9 @@ TEST_F(Mcubes_gl, a_new_hrbf_object_is_visible)
     fill_3D_grid_with_scalar_field(&obj);
     render_scalar_field();
     glDisable(GL_DEPTH_TEST);
+    target.shoot("hrbf_surface");
 
-    std::vector<unsigned char> px(size * size * 4);
-    glReadPixels(0, 0, size, size, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    const QImage img = target.image();
     int surface = 0, inside = 0;
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x) {
@@ -489,10 +537,12 @@ TEST_F(Mcubes_gl, a_new_hrbf_object_is_visible)
             const float u = (x + 0.5f) / size, v = (y + 0.5f) / size;
             if (u < 0.12f || u > 0.88f || v < 0.12f || v > 0.88f) continue;
             ++inside;
-            const unsigned char* p = &px[size_t(4 * (y * size + x))];
-            const bool background = p[0] == 26 && p[1] == 26 && p[2] == 26;
-            const bool white = p[0] == 255 && p[1] == 255 && p[2] == 255;
-            surface += !background && !white;
+            const QRgb p = img.pixel(x, y);
+            surface += p != qRgba(26, 26, 26, 255) && p != qRgba(255, 255, 255, 255);
         }
     EXPECT_GT(surface, inside / 10);
+    // Facing the view and light 0 there: lit, not left at the ambient level.
+    const QRgb centre = img.pixel(size / 2, size / 2);
+    EXPECT_GT(qRed(centre), 128);
+    EXPECT_GT(qBlue(centre), 160);
 }
