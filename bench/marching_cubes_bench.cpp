@@ -89,11 +89,12 @@ double ms_since(std::chrono::steady_clock::time_point t0)
 
 void fill(benchmark::State& state, int res, int threads)
 {
+    const Hrbf_surface& s = surface(); // the fit is not part of the fill
     QThreadPool::globalInstance()->setMaxThreadCount(threads);
     const Vec3i_cu r(res, res, res);
     std::vector<float> field(size_t(r.product()));
     for (auto _ : state) {
-        Marching_cubes::sample_grid(&surface(), surface().get_bbox(), r, field);
+        Marching_cubes::sample_grid(&s, s.get_bbox(), r, field);
         benchmark::DoNotOptimize(field.data());
     }
     QThreadPool::globalInstance()->setMaxThreadCount(QThread::idealThreadCount());
