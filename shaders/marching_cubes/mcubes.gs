@@ -7,10 +7,11 @@
 // corner c is below isolevel. Triangles are emitted in the surface's own coordinates, through
 // the fixed-function matrices.
 //
-// On this software renderer the stage runs once per grid point, and its cost is in the points
-// that emit: the vertices are computed as they are emitted, and the normals come from gradients
-// at the cube's corners (central differences, shared with the neighbouring cubes, so the shading
-// is smooth across them) that reuse the cube's own values.
+// On the software renderer every grid point runs the whole stage (a branch only masks the points
+// that skip it), so the time per draw follows the length of the code: the vertices are computed
+// as they are emitted, and the normals come from gradients at the cube's corners (central
+// differences, the same for the neighbouring cubes, so the shading is smooth across them) that
+// reuse the cube's own values, 24 fetches in all.
 
 layout(points) in;
 layout(triangle_strip, max_vertices = 16) out;
