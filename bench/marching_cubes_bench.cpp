@@ -15,6 +15,8 @@
 #include "rendering/marching_cubes/marching_cubes_cpu.hpp"
 #include "utils/gl_utils/gl_includes.hpp"
 #include "utils/gl_utils/gl_utils.hpp"
+#include "utils/gl_utils/glfbo.hpp"
+#include "utils/gl_utils/gltex2d.hpp"
 
 #include <QApplication>
 #include <QGLWidget>
@@ -101,34 +103,29 @@ void fill(benchmark::State& state, int res, int threads)
     state.SetItemsProcessed(state.iterations() * int64_t(r.product()));
 }
 
-/// An off-screen colour and depth target of one viewport's size, bound while it lives.
+/// An off-screen colour and depth target of one viewport's size, the frame buffer while it lives.
 class Viewport_target
 {
 public:
     Viewport_target(int width, int height)
+        : _color(width, height, 0, GL_NEAREST, GL_CLAMP_TO_EDGE, GL_RGBA),
+          _fbo(false, GlFbo::COLOR | GlFbo::DEPTH)
     {
-        glGenFramebuffers(1, &_fbo);
-        glGenRenderbuffers(2, _rb);
-        glBindRenderbuffer(GL_RENDERBUFFER, _rb[0]);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
-        glBindRenderbuffer(GL_RENDERBUFFER, _rb[1]);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
-        glBindFramebuffer(GL_FRAMEBUFFER, _fbo);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, _rb[0]);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, _rb[1]);
+        _color.bind();
+        _color.allocate(GL_UNSIGNED_BYTE, GL_RGBA, nullptr);
+        GlTex2D::unbind();
+        _fbo.bind();
+        _fbo.set_render_size(width, height);
+        _fbo.record_tex_attachment(GL_COLOR_ATTACHMENT0, _color.id());
+        _fbo.update_attachments(false);
         glDrawBuffer(GL_COLOR_ATTACHMENT0);
-        glViewport(0, 0, width, height);
+        _fbo.use_as_target();
     }
-    ~Viewport_target()
-    {
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        glDeleteFramebuffers(1, &_fbo);
-        glDeleteRenderbuffers(2, _rb);
-    }
+    ~Viewport_target() { _fbo.unbind(); }
 
 private:
-    GLuint _fbo = 0;
-    GLuint _rb[2] = {0, 0};
+    GlTex2D _color;
+    GlFbo _fbo;
 };
 
 void begin_frame(float aspect)
