@@ -1,0 +1,163 @@
+#include "support/scene_fixture.hpp"
+
+#include "hrbf/obj_hrbf.hpp"
+
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+const Gl_frame_widget::Rgb k_background{26, 26, 26};
+const Gl_frame_widget::Rgb k_red{255, 0, 0};
+const Gl_frame_widget::Rgb k_dark_red{128, 0, 0};
+const Gl_frame_widget::Rgb k_white{255, 255, 255};
+const Gl_frame_widget::Rgb k_orange{255, 168, 64};
+const Gl_frame_widget::Rgb k_green_px{0, 204, 0};
+const Color k_green(0.f, 0.8f, 0.f, 1.f);
+
+using Scene_frame = Scene_fixture;
+
+Point_cu mid(const Point_cu& a, const Point_cu& b)
+{
+    return Point_cu((a.x + b.x) / 2.f, (a.y + b.y) / 2.f, (a.z + b.z) / 2.f);
+}
+
+} // namespace
+
+TEST_F(Scene_frame, background_where_nothing_is_drawn_and_no_frame_is_asked_for)
+{
+    EXPECT_FALSE(renderer->draw());
+    widget.save("background_empty");
+    EXPECT_EQ(widget.pixel(0, 0), k_background);
+    EXPECT_EQ(widget.pixel(k_width / 2, k_height / 2), k_background);
+
+    Scene_renderer no_tree(&cam, nullptr, k_width, k_height);
+    EXPECT_FALSE(no_tree.draw());
+    EXPECT_EQ(widget.pixel(k_width - 1, k_height - 1), k_background);
+}
+
+TEST_F(Scene_frame, passes_draw_each_object_as_often_as_its_lists_say)
+{
+    Quad_obj* plain = add_quad(k_green, 0.5f, Point_cu(-2, 0, 0));
+    Quad_obj* wired = add_quad(k_green, 0.5f, Point_cu(0, 0, 0));
+    wired->_flags |= EObj::WIRES;
+    Quad_obj* outlined = add_quad(k_green, 0.5f, Point_cu(2, 0, 0));
+    outlined->_is_selected = true;
+    Quad_obj* hidden = add_quad(k_green, 0.5f, Point_cu(2, 2, 0));
+    hidden->_flags = EObj::PICKABLE;
+
+    // While drawn as outline wires an object sees the flag word 1 and no shaders.
+    std::vector<std::pair<int, bool>> seen;
+    outlined->_on_draw = [&](Test_obj& o) { seen.emplace_back(o._flags, Obj::_use_shader); };
+    renderer->draw();
+    EXPECT_EQ(plain->_draws, 1);
+    EXPECT_EQ(wired->_draws, 2);
+    // Twice as wires and once filled for the stencil, then once more as itself.
+    EXPECT_EQ(outlined->_draws, 4);
+    EXPECT_EQ(hidden->_draws, 0);
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_EQ(seen[0], std::make_pair(int(EObj::VISIBLE), false));
+    EXPECT_EQ(seen[1], std::make_pair(int(Obj::k_default_flags), true));
+    EXPECT_EQ(seen[2], std::make_pair(int(EObj::VISIBLE), false));
+    EXPECT_EQ(seen[3], std::make_pair(int(Obj::k_default_flags), true));
+    EXPECT_EQ(outlined->_flags, int(Obj::k_default_flags));
+    EXPECT_TRUE(Obj::_use_shader);
+
+    // What the viewport draws next starts from the camera's view.
+    GLfloat mv[16];
+    glGetFloatv(GL_MODELVIEW_MATRIX, mv);
+    const Transfo eye = cam.get_eye_transfo().transpose();
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NEAR(mv[i], eye.m[i], 1e-5f) << i;
+}
+
+TEST_F(Scene_frame, stencil_outline_shows_outside_the_shape_only_red_when_active)
+{
+    Quad_obj* active = add_quad(k_green, 1.f, Point_cu(-2, 0, 0));
+    Quad_obj* other = add_quad(k_green, 1.f, Point_cu(2, 0, 0));
+    renderer->picker()->set_selected({active, other}, true);
+    renderer->picker()->set_active(active);
+    renderer->draw();
+    widget.save("outlines");
+
+    // The outline's pixels sit just outside the edges; inside, the shape keeps its colour.
+    const struct
+    {
+        Quad_obj* obj;
+        Gl_frame_widget::Rgb outline;
+    } cases[] = {{active, k_red}, {other, k_dark_red}};
+    for (const auto& c : cases) {
+        const Point_cu o = c.obj->global_frame().get_org();
+        const Vec2i_cu right = to_pixel(Point_cu(o.x + 1.f, o.y, 0.f));
+        const Vec2i_cu centre = to_pixel(o);
+        EXPECT_EQ(widget.pixel(right.x + 1, right.y), c.outline);
+        EXPECT_EQ(widget.pixel(right.x - 2, right.y), k_green_px);
+        EXPECT_EQ(widget.pixel(centre.x, centre.y), k_green_px);
+        EXPECT_EQ(widget.pixel(right.x + 5, right.y), k_background);
+    }
+}
+
+TEST_F(Scene_frame, stippled_red_link_from_a_child_to_its_parent)
+{
+    Quad_obj* parent = add_quad(k_green, 0.2f, Point_cu(-3, -1, 0));
+    Quad_obj* child = add_quad(k_green, 0.2f, Point_cu(3, 1, 0));
+    // Red and not red pixels along the segment between the two origins.
+    auto count_red = [&]() {
+        int red = 0, samples = 0;
+        for (int i = 20; i <= 80; ++i, ++samples) {
+            const float t = float(i) / 100.f;
+            const Point_cu p(-3.f + 6.f * t, -1.f + 2.f * t, 0.f);
+            if (colour_near(p, k_red, 1, 0)) ++red;
+        }
+        return std::make_pair(red, samples);
+    };
+    renderer->draw();
+    EXPECT_EQ(count_red().first, 0) << "objects under the root have no link";
+
+    renderer->picker()->set_parent({child}, parent);
+    child->_flags = EObj::PICKABLE; // hidden objects keep their link
+    renderer->draw();
+    widget.save("parent_link");
+    const auto counts = count_red();
+    EXPECT_GT(counts.first, counts.second / 4);
+    EXPECT_LT(counts.first, counts.second);
+}
+
+TEST_F(Scene_frame, hrbf_box_white_unselected_orange_selected)
+{
+    Obj_HRBF* hrbf = new Obj_HRBF();
+    tree.register_obj(hrbf);
+    hrbf->_local_frame = Transfo::translate(1.f, 0.5f, 0.f);
+    const BBox_cu box = hrbf->get_bbox();
+    ASSERT_LT(box.pmin.x, box.pmax.x);
+    // The middle of the front bottom edge, in world coordinates.
+    const Point_cu edge = hrbf->_local_frame * mid(Point_cu(box.pmin.x, box.pmin.y, box.pmax.z),
+                                                   Point_cu(box.pmax.x, box.pmin.y, box.pmax.z));
+    renderer->draw();
+    widget.save("hrbf_unselected");
+    EXPECT_TRUE(colour_near(edge, k_white));
+    EXPECT_FALSE(colour_near(edge, k_orange));
+
+    renderer->picker()->set_selected({hrbf}, true);
+    renderer->draw();
+    widget.save("hrbf_selected");
+    EXPECT_TRUE(colour_near(edge, k_orange));
+    EXPECT_FALSE(colour_near(edge, k_white));
+}
+
+TEST(Scene_frame_death, an_implicit_render_mode_on_a_non_surface_names_the_object)
+{
+    EXPECT_DEATH(
+        {
+            Gl_frame_widget widget(32, 32);
+            Camera cam;
+            Scene_tree tree;
+            Test_obj* o = new Test_obj();
+            o->_name = "plain quad";
+            o->_render_mode = EObj::IMPLICIT;
+            tree.register_obj(o);
+            Scene_renderer renderer(&cam, &tree, 32, 32);
+            renderer.draw();
+        },
+        "ERROR: the object \"plain quad\".*not an implicit surface");
+}
