@@ -8,7 +8,10 @@
 #include "scene_tree/obj.hpp"
 #include "utils/color.hpp"
 #include "utils/gl_utils/glassert.hpp"
+#include "utils/gl_utils/glbuffer_obj.hpp"
 #include "utils/gl_utils/glsave.hpp"
+
+#include <cassert>
 
 /// How the depth peeler draws the transparent objects: once per peeling pass, each at its world
 /// transformation. Lives on the stack of one draw().
@@ -97,20 +100,27 @@ bool Scene_renderer::draw()
     setup_camera();
     if (_tree == nullptr) return false;
 
+    glAssert(glEnable(GL_DEPTH_TEST));
+
+    // The implicit surfaces are opaque: they go first, so that the transparent objects are
+    // composited over them (and hidden behind them) rather than hiding them.
+    for (Obj* obj : _lists._polygonize_objs)
+        draw_polygonize_obj(obj, eye);
+
     const std::vector<Obj*>& transc = _lists._transc_objs;
     if (!transc.empty()) {
+        // The peeler drops transparent fragments behind the background depth and composites the
+        // layers over the frame: the background is what has been drawn so far.
+        read_depth_into(*_render_ctx->_pbo_depth, width, height);
         Peel_functor functor(this, _render_ctx.get(), &transc);
         Peeler& peeler = *_render_ctx->_peeler;
         peeler.set_render_func(&functor);
-        peeler.set_background(width, height, &*_render_ctx->_pbo_color, &*_render_ctx->_pbo_depth);
+        peeler.set_background(width, height, _render_ctx->_pbo_color.get(),
+                              _render_ctx->_pbo_depth.get());
         peeler.peel(_peel_alpha);
         // The functor dies with this scope.
         peeler.set_render_func(nullptr);
-    }
 
-    glAssert(glEnable(GL_DEPTH_TEST));
-
-    if (!transc.empty()) {
         // The transparent objects once more, into the depth buffer only, pushed slightly back so
         // that their outlines and wires win over their own surface. The savers restore in the
         // reverse order of their making.
@@ -123,8 +133,6 @@ bool Scene_renderer::draw()
             draw_object(obj, eye_now);
     }
 
-    for (Obj* obj : _lists._polygonize_objs)
-        draw_polygonize_obj(obj, eye);
     draw_outlined_objects(eye);
     draw_wired_objects(eye);
     draw_parent_dot_lines(eye);
@@ -136,4 +144,12 @@ bool Scene_renderer::draw()
     glAssert(glLoadMatrixf( eye.transpose().m ));
     // clang-format on
     return false;
+}
+
+void Scene_renderer::read_depth_into(const GlBuffer_obj& pbo, int width, int height)
+{
+    assert(pbo.size() >= width * height);
+    glAssert(glBindBuffer(GL_PIXEL_PACK_BUFFER, pbo.get_id()));
+    glAssert(glReadPixels(0, 0, width, height, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr));
+    glAssert(glBindBuffer(GL_PIXEL_PACK_BUFFER, 0));
 }

@@ -7,15 +7,17 @@
 #include <memory>
 
 class Camera;
+class GlBuffer_obj;
 class Node_implicit_surface;
 class Obj;
 class Render_context;
 class Scene_tree;
 
 /// Draws the scene of one viewport, once per paint: sorts the visible objects into draw lists,
-/// clears the frame, sets the camera and a head light, depth-peels the transparent objects and
-/// writes their depth, polygonises every implicit surface with marching cubes, then draws the
-/// selection outlines, the wire overlays, the dotted links to parents and the remaining objects.
+/// clears the frame, sets the camera and a head light, polygonises every implicit surface with
+/// marching cubes, depth-peels the transparent objects over them and writes their depth, then
+/// draws the selection outlines, the wire overlays, the dotted links to parents and the remaining
+/// objects.
 ///
 /// Each viewport owns one, with its render context (the size-dependent GL resources, among them
 /// the picking frame buffer) and its scene picker (the viewport controllers' default picker).
@@ -78,6 +80,9 @@ public:
     static Node_implicit_surface* implicit_surface(Obj* obj);
 
 private:
+    /// Copies the depth of the frame drawn so far (width x height pixels from the bottom left)
+    /// into a pixel buffer of one float per pixel.
+    static void read_depth_into(const GlBuffer_obj& pbo, int width, int height);
     /// Loads eye times the object's world transformation as the model-view matrix.
     void load_object_matrix(const Obj* obj, const Transfo& eye) const;
     /// The surface's box as lines of the given colour and width, unless the box cannot be drawn

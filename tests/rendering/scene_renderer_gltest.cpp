@@ -145,6 +145,43 @@ TEST_F(Scene_frame, hrbf_box_white_unselected_orange_selected)
     EXPECT_FALSE(colour_near(edge, k_white));
 }
 
+TEST_F(Scene_frame, peeled_quad_keeps_the_background_and_shows_opaque_lines_through)
+{
+    Obj_HRBF* hrbf = new Obj_HRBF();
+    tree.register_obj(hrbf);
+    const BBox_cu box = hrbf->get_bbox();
+    const Point_cu front_edge = mid(Point_cu(box.pmin.x, box.pmin.y, box.pmax.z),
+                                    Point_cu(box.pmax.x, box.pmin.y, box.pmax.z));
+    // A green transparent quad in front of the box's lower half, another one behind it all.
+    Quad_obj* front =
+        add_quad(k_green, 1.5f, Point_cu(0, box.pmin.y, box.pmax.z + 1.f), nullptr, EObj::PEELED);
+    Quad_obj* back =
+        add_quad(Color(0.f, 0.f, 1.f, 1.f), 0.4f,
+                 Point_cu(box.pmax.x, box.pmax.y, box.pmin.z - 1.f), nullptr, EObj::PEELED);
+    renderer->draw();
+    widget.save("peeled_over_box");
+
+    // Six peeling passes and the depth-only pass.
+    EXPECT_EQ(front->_draws, 7);
+    EXPECT_EQ(back->_draws, 7);
+    EXPECT_EQ(widget.pixel(0, 0), k_background);
+    EXPECT_EQ(widget.pixel(k_width - 1, k_height - 1), k_background);
+
+    // Over the background the quad is half transparent: green over grey.
+    const Rgb over_bg = pixel_at(Point_cu(-1.2f, box.pmin.y - 1.f, box.pmax.z + 1.f));
+    EXPECT_GT(over_bg[1], 100);
+    EXPECT_LT(over_bg[0], 30);
+    EXPECT_LT(over_bg[2], 30);
+    // Over the white edge the white still comes through in red and blue.
+    const Vec2i_cu e = to_pixel(front_edge);
+    int best = 0;
+    for (int dy = -1; dy <= 1; ++dy)
+        best = std::max(best, widget.pixel(e.x, e.y + dy)[0]);
+    EXPECT_GT(best, 100);
+    // The quad behind the box does not cover the box's far corner lines.
+    EXPECT_TRUE(colour_near(Point_cu(box.pmax.x, box.pmax.y, box.pmin.z), k_white, 1));
+}
+
 TEST(Scene_frame_death, an_implicit_render_mode_on_a_non_surface_names_the_object)
 {
     EXPECT_DEATH(

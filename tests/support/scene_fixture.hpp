@@ -115,7 +115,7 @@ public:
         const Vec2i_cu px = to_pixel(p);
         Picker::Params params;
         params.camera = cam;
-        params.pick_fbo = &*renderer->render_ctx()->_pick_fbo;
+        params.pick_fbo = renderer->render_ctx()->_pick_fbo.get();
         // Picks count y from the top.
         return renderer->picker()->select(res, Vec2i_cu(px.x, cam.height() - 1 - px.y), params);
     }
