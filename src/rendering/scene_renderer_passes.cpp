@@ -3,6 +3,7 @@
 #include "rendering/scene_renderer.hpp"
 
 #include "hrbf/node_implicit_surface.hpp"
+#include "rendering/marching_cubes/grid_layout.hpp"
 #include "rendering/marching_cubes/marching_cubes.hpp"
 #include "rendering/scene_renderer_picker.hpp"
 #include "scene_tree/obj.hpp"

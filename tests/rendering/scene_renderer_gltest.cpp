@@ -1,6 +1,8 @@
 #include "support/scene_fixture.hpp"
 
 #include "hrbf/obj_hrbf.hpp"
+#include "hrbf/obj_hrbf_edit_pick.hpp"
+#include "hrbf/sample_ref.hpp"
 
 #include <cstdio>
 #include <functional>
@@ -143,6 +145,23 @@ TEST_F(Scene_frame, hrbf_box_white_unselected_orange_selected)
     widget.save("hrbf_selected");
     EXPECT_TRUE(colour_near(edge, k_orange));
     EXPECT_FALSE(colour_near(edge, k_white));
+
+    // Without samples the box is empty: no box at all, selected or not.
+    Data_set samples;
+    for (Sample_ref* ref : hrbf->_samples_ref)
+        samples.insert(ref);
+    hrbf->_picker->remove(samples);
+    ASSERT_EQ(hrbf->nb_samples(), 0);
+    for (bool selected : {true, false}) {
+        hrbf->_is_selected = selected;
+        renderer->draw();
+        const QImage img = widget.image();
+        int lit = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if (qRed(img.pixel(x, y)) > 100) ++lit;
+        EXPECT_EQ(lit, 0) << "selected " << selected;
+    }
 }
 
 TEST_F(Scene_frame, peeled_quad_keeps_the_background_and_shows_opaque_lines_through)
