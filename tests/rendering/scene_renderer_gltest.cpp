@@ -9,12 +9,12 @@
 
 namespace {
 
-const Gl_frame_widget::Rgb k_background{26, 26, 26};
-const Gl_frame_widget::Rgb k_red{255, 0, 0};
-const Gl_frame_widget::Rgb k_dark_red{128, 0, 0};
-const Gl_frame_widget::Rgb k_white{255, 255, 255};
-const Gl_frame_widget::Rgb k_orange{255, 168, 64};
-const Gl_frame_widget::Rgb k_green_px{0, 204, 0};
+const Scene_fixture::Rgb k_background{26, 26, 26};
+const Scene_fixture::Rgb k_red{255, 0, 0};
+const Scene_fixture::Rgb k_dark_red{128, 0, 0};
+const Scene_fixture::Rgb k_white{255, 255, 255};
+const Scene_fixture::Rgb k_orange{255, 168, 64};
+const Scene_fixture::Rgb k_green_px{0, 204, 0};
 const Color k_green(0.f, 0.8f, 0.f, 1.f);
 
 using Scene_frame = Scene_fixture;
@@ -29,13 +29,13 @@ Point_cu mid(const Point_cu& a, const Point_cu& b)
 TEST_F(Scene_frame, background_where_nothing_is_drawn_and_no_frame_is_asked_for)
 {
     EXPECT_FALSE(renderer->draw());
-    widget.save("background_empty");
-    EXPECT_EQ(widget.pixel(0, 0), k_background);
-    EXPECT_EQ(widget.pixel(k_width / 2, k_height / 2), k_background);
+    target.shoot("background_empty");
+    EXPECT_EQ(pixel(0, 0), k_background);
+    EXPECT_EQ(pixel(k_width / 2, k_height / 2), k_background);
 
     Scene_renderer no_tree(&cam, nullptr, k_width, k_height);
     EXPECT_FALSE(no_tree.draw());
-    EXPECT_EQ(widget.pixel(k_width - 1, k_height - 1), k_background);
+    EXPECT_EQ(pixel(k_width - 1, k_height - 1), k_background);
 }
 
 TEST_F(Scene_frame, passes_draw_each_object_as_often_as_its_lists_say)
@@ -80,22 +80,22 @@ TEST_F(Scene_frame, stencil_outline_shows_outside_the_shape_only_red_when_active
     renderer->picker()->set_selected({active, other}, true);
     renderer->picker()->set_active(active);
     renderer->draw();
-    widget.save("outlines");
+    target.shoot("outlines", 2);
 
     // The outline's pixels sit just outside the edges; inside, the shape keeps its colour.
     const struct
     {
         Quad_obj* obj;
-        Gl_frame_widget::Rgb outline;
+        Scene_fixture::Rgb outline;
     } cases[] = {{active, k_red}, {other, k_dark_red}};
     for (const auto& c : cases) {
         const Point_cu o = c.obj->global_frame().get_org();
         const Vec2i_cu right = to_pixel(Point_cu(o.x + 1.f, o.y, 0.f));
         const Vec2i_cu centre = to_pixel(o);
-        EXPECT_EQ(widget.pixel(right.x + 1, right.y), c.outline);
-        EXPECT_EQ(widget.pixel(right.x - 2, right.y), k_green_px);
-        EXPECT_EQ(widget.pixel(centre.x, centre.y), k_green_px);
-        EXPECT_EQ(widget.pixel(right.x + 5, right.y), k_background);
+        EXPECT_EQ(pixel(right.x + 1, right.y), c.outline);
+        EXPECT_EQ(pixel(right.x - 2, right.y), k_green_px);
+        EXPECT_EQ(pixel(centre.x, centre.y), k_green_px);
+        EXPECT_EQ(pixel(right.x + 5, right.y), k_background);
     }
 }
 
@@ -119,7 +119,7 @@ TEST_F(Scene_frame, stippled_red_link_from_a_child_to_its_parent)
     renderer->picker()->set_parent({child}, parent);
     child->_flags = EObj::PICKABLE; // hidden objects keep their link
     renderer->draw();
-    widget.save("parent_link");
+    target.shoot("parent_link");
     const auto counts = count_red();
     EXPECT_GT(counts.first, counts.second / 4);
     EXPECT_LT(counts.first, counts.second);
@@ -136,13 +136,13 @@ TEST_F(Scene_frame, hrbf_box_white_unselected_orange_selected)
     const Point_cu edge = hrbf->_local_frame * mid(Point_cu(box.pmin.x, box.pmin.y, box.pmax.z),
                                                    Point_cu(box.pmax.x, box.pmin.y, box.pmax.z));
     renderer->draw();
-    widget.save("hrbf_unselected");
+    target.shoot("hrbf_unselected");
     EXPECT_TRUE(colour_near(edge, k_white));
     EXPECT_FALSE(colour_near(edge, k_orange));
 
     renderer->picker()->set_selected({hrbf}, true);
     renderer->draw();
-    widget.save("hrbf_selected");
+    target.shoot("hrbf_selected");
     EXPECT_TRUE(colour_near(edge, k_orange));
     EXPECT_FALSE(colour_near(edge, k_white));
 
@@ -155,7 +155,7 @@ TEST_F(Scene_frame, hrbf_box_white_unselected_orange_selected)
     for (bool selected : {true, false}) {
         hrbf->_is_selected = selected;
         renderer->draw();
-        const QImage img = widget.image();
+        const QImage img = target.image();
         int lit = 0;
         for (int y = 0; y < img.height(); ++y)
             for (int x = 0; x < img.width(); ++x)
@@ -178,13 +178,13 @@ TEST_F(Scene_frame, peeled_quad_keeps_the_background_and_shows_opaque_lines_thro
         add_quad(Color(0.f, 0.f, 1.f, 1.f), 0.4f,
                  Point_cu(box.pmax.x, box.pmax.y, box.pmin.z - 1.f), nullptr, EObj::PEELED);
     renderer->draw();
-    widget.save("peeled_over_box");
+    target.shoot("peeled_over_box");
 
     // Six peeling passes and the depth-only pass.
     EXPECT_EQ(front->_draws, 7);
     EXPECT_EQ(back->_draws, 7);
-    EXPECT_EQ(widget.pixel(0, 0), k_background);
-    EXPECT_EQ(widget.pixel(k_width - 1, k_height - 1), k_background);
+    EXPECT_EQ(pixel(0, 0), k_background);
+    EXPECT_EQ(pixel(k_width - 1, k_height - 1), k_background);
 
     // Over the background the quad is half transparent: green over grey.
     const Rgb over_bg = pixel_at(Point_cu(-1.2f, box.pmin.y - 1.f, box.pmax.z + 1.f));
@@ -195,7 +195,7 @@ TEST_F(Scene_frame, peeled_quad_keeps_the_background_and_shows_opaque_lines_thro
     const Vec2i_cu e = to_pixel(front_edge);
     int best = 0;
     for (int dy = -1; dy <= 1; ++dy)
-        best = std::max(best, widget.pixel(e.x, e.y + dy)[0]);
+        best = std::max(best, pixel(e.x, e.y + dy)[0]);
     EXPECT_GT(best, 100);
     // The quad behind the box does not cover the box's far corner lines.
     EXPECT_TRUE(colour_near(Point_cu(box.pmax.x, box.pmax.y, box.pmin.z), k_white, 1));
@@ -205,7 +205,7 @@ TEST(Scene_frame_death, an_implicit_render_mode_on_a_non_surface_names_the_objec
 {
     EXPECT_DEATH(
         {
-            Gl_frame_widget widget(32, 32);
+            Gl_offscreen target(32, 32);
             Camera cam;
             Scene_tree tree;
             Test_obj* o = new Test_obj();

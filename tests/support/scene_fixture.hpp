@@ -1,15 +1,16 @@
 #pragma once
 
-// One viewport's scene for renderer and picker tests: a hidden frame widget with its own context,
-// a camera on the +z axis looking at the origin, a scene tree and a scene renderer over them.
-// Objects are quads drawn in immediate mode (Quad_obj).
+// One viewport's scene for renderer and picker tests: an off-screen target with depth and stencil
+// (what a viewport's frame buffer offers), a camera on the +z axis looking at the origin, a scene
+// tree and a scene renderer over them. Objects are quads drawn in immediate mode (Quad_obj).
 
 #include "rendering/camera.hpp"
 #include "rendering/render_context.hpp"
 #include "rendering/scene_renderer.hpp"
 #include "rendering/scene_renderer_picker.hpp"
 #include "scene_tree/scene_tree.hpp"
-#include "support/gl_frame_widget.hpp"
+#include "support/gizmo_fixture.hpp"
+#include "support/gl_offscreen.hpp"
 #include "support/test_obj.hpp"
 #include "utils/color.hpp"
 #include "utils/gl_utils/glsave.hpp"
@@ -53,11 +54,11 @@ public:
 class Scene_fixture : public ::testing::Test
 {
 public:
-    typedef Gl_frame_widget::Rgb Rgb;
+    typedef std::array<int, 3> Rgb;
     static constexpr int k_width = 240;
     static constexpr int k_height = 180;
 
-    Scene_fixture() : widget(k_width, k_height)
+    Scene_fixture() : target(k_width, k_height)
     {
         GLint stencil_bits = 0;
         glGetIntegerv(GL_STENCIL_BITS, &stencil_bits);
@@ -66,11 +67,6 @@ public:
         cam.set_dir_and_up(Vec3_cu(0.f, 0.f, -1.f), Vec3_cu(0.f, 1.f, 0.f));
         cam.set_viewport(0, 0, k_width, k_height);
         renderer = std::make_unique<Scene_renderer>(&cam, &tree, k_width, k_height);
-    }
-    ~Scene_fixture() override
-    {
-        widget.makeCurrent();
-        renderer.reset();
     }
 
     /// A quad registered under parent (null: the root) at the world position.
@@ -90,37 +86,38 @@ public:
         const Point_cu w = cam.project(p);
         return Vec2i_cu(int(w.x), int(w.y));
     }
+    /// Colour of the pixel (x, y from the bottom) of the last frame.
+    Rgb pixel(int x, int y) const
+    {
+        const std::array<int, 4> px = target.pixel(x, y);
+        return Rgb{px[0], px[1], px[2]};
+    }
     Rgb pixel_at(const Point_cu& p) const
     {
         const Vec2i_cu px = to_pixel(p);
-        return widget.pixel(px.x, px.y);
+        return pixel(px.x, px.y);
     }
-    /// Whether the colour is found within radius pixels of the world point.
     bool colour_near(const Point_cu& p, const Rgb& rgb, int radius = 1, int tolerance = 2) const
     {
-        const Vec2i_cu c = to_pixel(p);
-        for (int y = c.y - radius; y <= c.y + radius; ++y)
-            for (int x = c.x - radius; x <= c.x + radius; ++x) {
-                const Rgb v = widget.pixel(x, y);
-                if (std::abs(v[0] - rgb[0]) <= tolerance && std::abs(v[1] - rgb[1]) <= tolerance &&
-                    std::abs(v[2] - rgb[2]) <= tolerance)
-                    return true;
-            }
-        return false;
+        return Gizmo_fixture::colour_near(target, cam, p, rgb, radius, tolerance);
     }
 
     /// A pick at the window pixel of a world point, as the selection controller makes it.
     bool pick(const Point_cu& p, Data_set& res)
     {
-        const Vec2i_cu px = to_pixel(p);
         Picker::Params params;
         params.camera = cam;
         params.pick_fbo = renderer->render_ctx()->_pick_fbo.get();
-        // Picks count y from the top.
-        return renderer->picker()->select(res, Vec2i_cu(px.x, cam.height() - 1 - px.y), params);
+        // The pixel that holds p, y counted from the top.
+        const Vec2i_cu px = to_pixel(p);
+        const bool hit =
+            renderer->picker()->select(res, Vec2i_cu(px.x, cam.height() - 1 - px.y), params);
+        // The pick leaves its own frame buffer bound.
+        target.bind();
+        return hit;
     }
 
-    Gl_frame_widget widget;
+    Gl_offscreen target;
     Camera cam;
     Scene_tree tree;
     std::unique_ptr<Scene_renderer> renderer;
