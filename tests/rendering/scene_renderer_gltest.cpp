@@ -3,6 +3,11 @@
 #include "hrbf/obj_hrbf.hpp"
 #include "hrbf/obj_hrbf_edit_pick.hpp"
 #include "hrbf/sample_ref.hpp"
+#include "meshes/mesh_gl_fixture.hpp"
+#include "meshes/obj_mesh.hpp"
+#include "support/gl_test_env.hpp"
+
+#include <QGLWidget>
 
 #include <cstdio>
 #include <functional>
@@ -199,6 +204,127 @@ TEST_F(Scene_frame, peeled_quad_keeps_the_background_and_shows_opaque_lines_thro
     EXPECT_GT(best, 100);
     // The quad behind the box does not cover the box's far corner lines.
     EXPECT_TRUE(colour_near(Point_cu(box.pmax.x, box.pmax.y, box.pmin.z), k_white, 1));
+}
+
+namespace {
+
+// Mesh objects (transparent, white) and HRBF objects with their four start-up samples.
+struct Surface_and_mesh : Scene_fixture
+{
+    /// A loaded square mesh of half side `half` facing the camera at `at`, depth-peeled.
+    Obj_mesh* add_mesh(float half, const Point_cu& at)
+    {
+        Obj_mesh* m = new Obj_mesh();
+        testing::internal::CaptureStdout(); // its load notes
+        EXPECT_TRUE(m->load(Mesh_gl_fixture::square()));
+        testing::internal::GetCapturedStdout();
+        m->_local_frame = Transfo::translate(Vec3_cu(at.x, at.y, at.z)) * Transfo::scale(half);
+        tree.register_obj(m);
+        return m;
+    }
+    Obj_HRBF* add_hrbf(const Point_cu& at)
+    {
+        Obj_HRBF* h = new Obj_HRBF();
+        h->_local_frame = Transfo::translate(Vec3_cu(at.x, at.y, at.z));
+        tree.register_obj(h);
+        return h;
+    }
+    Rgb pixel_at_in(const Gl_offscreen& t, const Point_cu& p) const
+    {
+        const Vec2i_cu px = to_pixel(p);
+        const std::array<int, 4> v = t.pixel(px.x, px.y);
+        return Rgb{v[0], v[1], v[2]};
+    }
+    static bool differ(const Rgb& a, const Rgb& b, int by)
+    {
+        for (int c = 0; c < 3; ++c)
+            if (std::abs(a[c] - b[c]) > by) return true;
+        return false;
+    }
+};
+
+} // namespace
+
+TEST_F(Surface_and_mesh, surface_is_drawn_also_in_a_frame_that_peels_a_mesh)
+{
+    add_hrbf(Point_cu(-1.5f, 0, 0));
+    renderer->draw();
+    const Rgb alone = pixel_at(Point_cu(-1.5f, 0, 0));
+    EXPECT_TRUE(differ(alone, k_background, 20));
+    EXPECT_TRUE(differ(alone, k_white, 20));
+
+    add_mesh(1.f, Point_cu(2.5f, 0, 0));
+    renderer->draw();
+    target.shoot("surface_beside_mesh");
+    EXPECT_FALSE(differ(pixel_at(Point_cu(-1.5f, 0, 0)), alone, 2));
+    EXPECT_TRUE(differ(pixel_at(Point_cu(2.5f, 0, 0)), k_background, 20));
+}
+
+TEST_F(Surface_and_mesh, transparent_mesh_in_front_lets_the_surface_show_through)
+{
+    Obj_mesh* mesh = add_mesh(2.f, Point_cu(0, 0, 3));
+    renderer->draw();
+    const Rgb mesh_alone = pixel_at(Point_cu(0, 0, 3));
+
+    Obj_HRBF* hrbf = add_hrbf(Point_cu(0, 0, 0));
+    mesh->_flags &= ~EObj::VISIBLE;
+    renderer->draw();
+    const Rgb surface_alone = pixel_at(Point_cu(0, 0, 0));
+
+    mesh->_flags |= EObj::VISIBLE;
+    renderer->draw();
+    target.shoot("surface_behind_mesh");
+    const Rgb both = pixel_at(Point_cu(0, 0, 0));
+    EXPECT_TRUE(differ(both, mesh_alone, 20)) << "the surface does not show through";
+    EXPECT_TRUE(differ(both, surface_alone, 20)) << "the mesh is not drawn over the surface";
+
+    // Behind the surface, the mesh is hidden where the surface is.
+    mesh->_local_frame = Transfo::translate(0.f, 0.f, -3.f) * Transfo::scale(2.f);
+    renderer->draw();
+    EXPECT_FALSE(differ(pixel_at(Point_cu(0, 0, 0)), surface_alone, 2));
+    (void)hrbf;
+}
+
+TEST_F(Surface_and_mesh, two_viewports_over_one_tree_survive_a_removal_made_in_either)
+{
+    Obj_HRBF* hrbf = add_hrbf(Point_cu(-1.5f, 0, 0));
+    Obj_mesh* mesh = add_mesh(1.f, Point_cu(2.5f, 0, 0));
+    const Data_set both_objs{hrbf, mesh};
+    renderer->picker()->set_selected(both_objs, true);
+    renderer->picker()->set_active(mesh);
+
+    // A second viewport: its own context sharing the first one's objects, as the window's are.
+    std::unique_ptr<QGLWidget> second_widget = Gl_test_env::new_shared_widget();
+    {
+        Gl_offscreen second_target(k_width, k_height);
+        Scene_renderer second(&cam, &tree, k_width, k_height);
+        second.picker()->set_selected(both_objs, true);
+        second.picker()->set_active(hrbf);
+        second.draw();
+        const Rgb second_mesh = pixel_at_in(second_target, Point_cu(2.5f, 0, 0));
+        EXPECT_TRUE(differ(second_mesh, k_background, 20));
+
+        // The first viewport deletes both objects...
+        Gl_test_env::make_current();
+        target.bind();
+        renderer->draw();
+        renderer->picker()->set_selected(both_objs, false);
+        renderer->picker()->remove(both_objs);
+        renderer->draw();
+        EXPECT_EQ(pixel_at(Point_cu(2.5f, 0, 0)), k_background);
+
+        // ...and the second one goes on with nothing left of them (ASan watches).
+        second_widget->makeCurrent();
+        second_target.bind();
+        EXPECT_TRUE(second.picker()->_selected.empty());
+        EXPECT_EQ(second.picker()->_active, nullptr);
+        second.draw();
+        EXPECT_EQ(pixel_at_in(second_target, Point_cu(2.5f, 0, 0)), k_background);
+        second.picker()->set_selected_all(true);
+        EXPECT_TRUE(second.picker()->_selected.empty());
+    }
+    Gl_test_env::make_current();
+    target.bind();
 }
 
 TEST(Scene_frame_death, an_implicit_render_mode_on_a_non_surface_names_the_object)
