@@ -247,42 +247,45 @@ struct Surface_and_mesh : Scene_fixture
 
 TEST_F(Surface_and_mesh, surface_is_drawn_also_in_a_frame_that_peels_a_mesh)
 {
+    // Off the surface's highlight, inside its box.
+    const Point_cu on_surface(-1.5f + 0.35f, -0.25f, 0.f);
     add_hrbf(Point_cu(-1.5f, 0, 0));
     renderer->draw();
-    const Rgb alone = pixel_at(Point_cu(-1.5f, 0, 0));
+    const Rgb alone = pixel_at(on_surface);
     EXPECT_TRUE(differ(alone, k_background, 20));
     EXPECT_TRUE(differ(alone, k_white, 20));
 
     add_mesh(1.f, Point_cu(2.5f, 0, 0));
     renderer->draw();
     target.shoot("surface_beside_mesh");
-    EXPECT_FALSE(differ(pixel_at(Point_cu(-1.5f, 0, 0)), alone, 2));
-    EXPECT_TRUE(differ(pixel_at(Point_cu(2.5f, 0, 0)), k_background, 20));
+    EXPECT_FALSE(differ(pixel_at(on_surface), alone, 2));
+    EXPECT_TRUE(differ(pixel_at(Point_cu(2.5f, -0.5f, 0)), k_background, 20));
 }
 
 TEST_F(Surface_and_mesh, transparent_mesh_in_front_lets_the_surface_show_through)
 {
+    // Off the highlight and off the square's diagonal wire.
+    const Point_cu p(0.35f, -0.25f, 0.f);
     Obj_mesh* mesh = add_mesh(2.f, Point_cu(0, 0, 3));
     renderer->draw();
-    const Rgb mesh_alone = pixel_at(Point_cu(0, 0, 3));
+    const Rgb mesh_alone = pixel_at(p);
 
-    Obj_HRBF* hrbf = add_hrbf(Point_cu(0, 0, 0));
+    add_hrbf(Point_cu(0, 0, 0));
     mesh->_flags &= ~EObj::VISIBLE;
     renderer->draw();
-    const Rgb surface_alone = pixel_at(Point_cu(0, 0, 0));
+    const Rgb surface_alone = pixel_at(p);
 
     mesh->_flags |= EObj::VISIBLE;
     renderer->draw();
     target.shoot("surface_behind_mesh");
-    const Rgb both = pixel_at(Point_cu(0, 0, 0));
+    const Rgb both = pixel_at(p);
     EXPECT_TRUE(differ(both, mesh_alone, 20)) << "the surface does not show through";
     EXPECT_TRUE(differ(both, surface_alone, 20)) << "the mesh is not drawn over the surface";
 
     // Behind the surface, the mesh is hidden where the surface is.
     mesh->_local_frame = Transfo::translate(0.f, 0.f, -3.f) * Transfo::scale(2.f);
     renderer->draw();
-    EXPECT_FALSE(differ(pixel_at(Point_cu(0, 0, 0)), surface_alone, 2));
-    (void)hrbf;
+    EXPECT_FALSE(differ(pixel_at(p), surface_alone, 2));
 }
 
 TEST_F(Surface_and_mesh, two_viewports_over_one_tree_survive_a_removal_made_in_either)

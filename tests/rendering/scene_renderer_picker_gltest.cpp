@@ -1,5 +1,6 @@
 #include "support/scene_fixture.hpp"
 
+#include "hrbf/obj_hrbf.hpp"
 #include "utils/gl_utils/glpick_fbo.hpp"
 
 namespace {
@@ -81,4 +82,19 @@ TEST_F(Scene_pick, after_a_resize_the_pick_follows_the_new_size)
     Data_set res;
     EXPECT_TRUE(pick(at, res));
     EXPECT_EQ(res, Data_set{q});
+}
+
+TEST_F(Scene_pick, hrbf_object_is_picked_on_its_surface)
+{
+    Obj_HRBF* hrbf = new Obj_HRBF();
+    hrbf->_local_frame = Transfo::translate(1.f, 0.f, 0.f);
+    tree.register_obj(hrbf);
+    Quad_obj* behind = add_quad(k_green, 3.f, Point_cu(0, 0, -2));
+    Data_set res;
+    EXPECT_TRUE(pick(Point_cu(1.3f, -0.2f, 0), res));
+    EXPECT_EQ(res, Data_set{hrbf});
+    // Inside the box but off the surface (its corner), the object behind is hit.
+    const BBox_cu box = hrbf->get_bbox();
+    EXPECT_TRUE(pick(Point_cu(1.f + box.pmax.x - 0.05f, box.pmax.y - 0.05f, 0), res));
+    EXPECT_EQ(res, Data_set{behind});
 }
