@@ -16,6 +16,10 @@ static Scene_tree* g_remove_func_attr_tree = nullptr;
 
 namespace {
 
+/// A render mode that no EObj value names: such objects are neither drawn for picking nor
+/// selected by select-all.
+const int k_unpicked_render_mode = 2;
+
 bool is_obj(const Data* d)
 {
     return d != nullptr && d->type_data() == EData::OBJECT;
@@ -115,7 +119,7 @@ bool Scene_renderer::Scene_picker::select(Data_set& res, const Vec2i_cu& pos, co
                 Marching_cubes::render_scalar_field_cpu(implicit_surface(obj),
                                                         Vec3i_cu(16, 16, 16));
                 _renderer->draw_object(obj, eye);
-            } else if (obj->_render_mode != 2) {
+            } else if (obj->_render_mode != k_unpicked_render_mode) {
                 _renderer->draw_object(obj, eye);
             }
             glAssert(glPopMatrix());
@@ -148,7 +152,8 @@ void Scene_renderer::Scene_picker::set_selected_all(bool state)
     }
     if (scene == nullptr) return;
     for (Obj* o : scene->_objs) {
-        if (o->_render_mode == 2 || (o->_flags & EObj::PICKABLE) == 0) continue;
+        if (o->_render_mode == k_unpicked_render_mode || (o->_flags & EObj::PICKABLE) == 0)
+            continue;
         o->_is_selected = state;
         if (state) _selected.insert(o);
     }
