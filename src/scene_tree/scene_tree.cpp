@@ -125,10 +125,11 @@ void Scene_tree::remove_listener(Scene_tree_listener* l)
 
 void Scene_tree::announce_removal(Obj* obj)
 {
+    const bool outer = _announcing;
     _announcing = true;
     for (Scene_tree_listener* l : _listeners)
         l->obj_removed(obj);
-    _announcing = false;
+    _announcing = outer;
 }
 
 bool Scene_tree::check() const
