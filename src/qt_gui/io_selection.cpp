@@ -28,6 +28,7 @@ IO_Selection::IO_Selection(std::unique_ptr<Controller_viewport> viewport, Scene_
     _picker = _scene_picker;
     _selection = _scene_picker->_selected;
     _scene_tree = _viewport->scene_tree();
+    listen(_scene_tree);
 }
 
 // _copy_set deletes the elements it holds.

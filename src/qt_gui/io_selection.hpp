@@ -5,6 +5,7 @@
 #include "qt_gui/io_interface.hpp"
 #include "scene_tree/data_set.hpp"
 #include "scene_tree/data_set_copy.hpp"
+#include "scene_tree/scene_tree_listener.hpp"
 #include "utils/transfo.hpp"
 #include "utils/vec2i_cu.hpp"
 #include "utils/vec3_cu.hpp"
@@ -28,8 +29,11 @@ class Scene_tree;
 /// (transfo_frame_from_selection) and is shown while the picker has an active element and the
 /// selection is not empty. Every event is first offered to the current picker's event hook.
 ///
+/// It listens to the scene tree: an object removed by any viewport leaves its selection and its
+/// saved placements, and the editing of a removed HRBF object ends.
+///
 /// Only the manipulation controller (IO_Manipulation) is ever built from it.
-class IO_Selection : public IO_interface
+class IO_Selection : public IO_interface, public Scene_tree_listener
 {
     Q_OBJECT
 
@@ -52,7 +56,7 @@ public:
 
     /// obj is about to leave the scene (whichever viewport removed it): it leaves the selection
     /// and the saved placements, and the sample editing of obj ends.
-    void obj_removed(Obj* obj);
+    void obj_removed(Obj* obj) override;
 
     /// The mean of the origins of the elements; the world origin for an empty set.
     Vec3_cu cog(const Data_set& set) const;

@@ -10,6 +10,8 @@
 #include "rendering/camera.hpp"
 #include "scene_tree/obj.hpp"
 #include "scene_tree/picker.hpp"
+#include "scene_tree/scene_tree.hpp"
+#include "scene_tree/scene_tree_listener.hpp"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -40,9 +42,19 @@ struct Fake_sample : public Data
     Transfo _frame;
 };
 
-/// Picks what the test scripts in _next_hit, and applies transforms to world frames.
-struct Fake_picker : public Picker
+/// Picks what the test scripts in _next_hit, and applies transforms to world frames. Its
+/// elements are its own, or the objects of a scene tree it listens to (use_tree).
+struct Fake_picker : public Picker, public Scene_tree_listener
 {
+    /// Objects of tree become elements too: removing one deletes it from the tree, and a removal
+    /// made elsewhere takes it out of the selection.
+    void use_tree(Scene_tree* tree) { listen(tree); }
+    void obj_removed(Obj* obj) override
+    {
+        if (obj == _active) set_active(nullptr);
+        _selected.erase(obj);
+    }
+
     /// A new element of the picker at the world frame f: a scene object, or a sample.
     Data* add(const Transfo& f, EData::Data_t kind = EData::OBJECT)
     {
@@ -104,6 +116,12 @@ struct Fake_picker : public Picker
         for (Data* d : Data_set(set)) {
             if (d == _active) set_active(nullptr);
             _selected.erase(d);
+            Scene_tree* tree = listened_tree();
+            Obj* o = dynamic_cast<Obj*>(d);
+            if (tree && o && tree->has(o, nullptr)) {
+                tree->delete_obj(o);
+                continue;
+            }
             for (auto it = _all.begin(); it != _all.end(); ++it)
                 if (it->get() == d) {
                     _all.erase(it);
@@ -188,7 +206,7 @@ struct Fake_viewport : public Controller_viewport
     void set_mouse_tracking(bool on) override { _tracking = on; }
     Vec2i_cu cursor_pos() const override { return _cursor; }
     Picker* scene_picker() override { return &_picker; }
-    Scene_tree* scene_tree() override { return nullptr; }
+    Scene_tree* scene_tree() override { return _tree; }
     GlPick_FBO* pick_fbo() override { return _pick_fbo; }
 
     Camera _cam;
@@ -203,6 +221,8 @@ struct Fake_viewport : public Controller_viewport
     Fake_picker _picker;
     /// Set by tests that pick through a real picker (with a context current).
     GlPick_FBO* _pick_fbo = nullptr;
+    /// Set by tests whose controllers listen to a real scene tree.
+    Scene_tree* _tree = nullptr;
 };
 
 /// Events as Qt delivers them to a viewport; moves carry their held buttons.
