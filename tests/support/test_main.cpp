@@ -1,3 +1,5 @@
+#include "lsan_suppressions.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -17,23 +19,9 @@ extern "C" const char* __ubsan_default_options()
     return "print_stacktrace=1:halt_on_error=1";
 }
 
-// Leaks inside the GL driver, the window system and Qt are not the program's.
 extern "C" const char* __lsan_default_suppressions()
 {
-    return "leak:libGLX_mesa\n"
-           "leak:libGLX.so\n"
-           "leak:libGL.so\n"
-           "leak:libgallium\n"
-           "leak:swrast_dri\n"
-           "leak:libLLVM\n"
-           "leak:libglapi\n"
-           "leak:libQt5\n"
-           "leak:libfontconfig\n"
-           "leak:libxcb\n"
-           "leak:libX11\n"
-           "leak:libdbus\n"
-           "leak:libglib\n"
-           "leak:libgobject\n";
+    return qv_lsan_suppressions();
 }
 
 int main(int argc, char** argv)

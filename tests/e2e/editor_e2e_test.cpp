@@ -1,0 +1,230 @@
+// The editor as a user starts it: the program binary, run from the project folder on an X
+// server of its own, looked at and driven from outside its process.
+
+#include "support/child_process.hpp"
+#include "support/lsan_suppressions.hpp"
+#include "support/private_display.hpp"
+#include "support/scratch_dir.hpp"
+
+#include <QColor>
+#include <QImage>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string read_file(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// A client of the private display; X errors (a window that went away) are noted, not fatal.
+int g_x_errors = 0;
+int note_x_error(Display*, XErrorEvent*)
+{
+    ++g_x_errors;
+    return 0;
+}
+
+struct X_client
+{
+    explicit X_client(const std::string& name) : dpy(XOpenDisplay(name.c_str()))
+    {
+        XSetErrorHandler(note_x_error);
+    }
+    ~X_client()
+    {
+        if (dpy) XCloseDisplay(dpy);
+    }
+
+    /// The viewable top-level window titled title, or 0.
+    Window find_window(const char* title)
+    {
+        Window root_ret, parent, *children = nullptr;
+        unsigned n = 0;
+        Window found = 0;
+        if (!XQueryTree(dpy, DefaultRootWindow(dpy), &root_ret, &parent, &children, &n)) return 0;
+        for (unsigned i = 0; i < n && !found; ++i) {
+            char* name = nullptr;
+            XWindowAttributes a;
+            if (XFetchName(dpy, children[i], &name) && name && std::string(name) == title &&
+                XGetWindowAttributes(dpy, children[i], &a) && a.map_state == IsViewable)
+                found = children[i];
+            if (name) XFree(name);
+        }
+        if (children) XFree(children);
+        return found;
+    }
+
+    /// The whole screen, as the X server holds it.
+    QImage screenshot()
+    {
+        const int w = DisplayWidth(dpy, 0), h = DisplayHeight(dpy, 0);
+        XImage* xi = XGetImage(dpy, DefaultRootWindow(dpy), 0, 0, w, h, AllPlanes, ZPixmap);
+        if (!xi) return QImage();
+        QImage img(w, h, QImage::Format_RGB32);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const unsigned long p = XGetPixel(xi, x, y);
+                img.setPixel(x, y, qRgb((p >> 16) & 0xff, (p >> 8) & 0xff, p & 0xff));
+            }
+        XDestroyImage(xi);
+        return img;
+    }
+
+    /// Presses and releases key in window, as the keyboard would.
+    void type_key(Window w, KeySym key)
+    {
+        XSetInputFocus(dpy, w, RevertToParent, CurrentTime);
+        const KeyCode code = XKeysymToKeycode(dpy, key);
+        XTestFakeKeyEvent(dpy, code, True, CurrentTime);
+        XTestFakeKeyEvent(dpy, code, False, CurrentTime);
+        XFlush(dpy);
+    }
+
+    Display* dpy;
+};
+
+/// What a picture of the start-up scene shows inside the viewport area.
+struct Picture_facts
+{
+    int grid = 0;       ///< pixels of the grey ground grid
+    int box = 0;        ///< white pixels (the implicit surface's box)
+    int surface = 0;    ///< shaded pixels inside the box that are neither grid nor background
+    QRect box_rect;     ///< the white pixels' extent
+    QRect surface_rect; ///< the surface pixels' extent
+};
+
+bool near(QRgb c, int r, int g, int b, int tol)
+{
+    return std::abs(qRed(c) - r) <= tol && std::abs(qGreen(c) - g) <= tol &&
+           std::abs(qBlue(c) - b) <= tol;
+}
+
+Picture_facts picture_facts(const QImage& img, const QRect& area)
+{
+    Picture_facts f;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QRgb c = img.pixel(x, y);
+            if (near(c, 255, 255, 255, 15)) {
+                ++f.box;
+                f.box_rect |= QRect(x, y, 1, 1);
+            } else if (near(c, 77, 77, 77, 6)) {
+                ++f.grid;
+            }
+        }
+    for (int y = f.box_rect.top(); y <= f.box_rect.bottom(); ++y)
+        for (int x = f.box_rect.left(); x <= f.box_rect.right(); ++x) {
+            const QRgb c = img.pixel(x, y);
+            // Neither background, nor grid line, nor box: lit surface.
+            if (!near(c, 26, 26, 26, 12) && !near(c, 77, 77, 77, 20) &&
+                !near(c, 255, 255, 255, 40)) {
+                ++f.surface;
+                f.surface_rect |= QRect(x, y, 1, 1);
+            }
+        }
+    return f;
+}
+
+struct Editor_env
+{
+    Editor_env(const Private_display& x) : display(x.name())
+    {
+        runtime = dir.dir() + "runtime";
+        std::filesystem::create_directory(runtime);
+        std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+        supp = dir.write("lsan.supp", qv_lsan_suppressions());
+    }
+    std::vector<std::pair<std::string, std::string>> vars() const
+    {
+        return {{"DISPLAY", display},
+                {"QT_XCB_GL_INTEGRATION", "xcb_glx"},
+                {"QT_QPA_PLATFORM", "xcb"},
+                {"XDG_RUNTIME_DIR", runtime},
+                {"LSAN_OPTIONS", "suppressions=" + supp}};
+    }
+    std::string display;
+    Scratch_dir dir;
+    std::string runtime, supp;
+};
+
+} // namespace
+
+TEST(Editor, shows_the_grid_and_the_surface_in_its_box_and_escape_ends_it)
+{
+    Private_display x;
+    ASSERT_FALSE(x.name().empty()) << "Xvfb did not start";
+    Editor_env env(x);
+    const std::string err_file = env.dir.dir() + "err", out_file = env.dir.dir() + "out";
+    Child_process editor(QV_EDITOR_BINARY, {}, QV_SOURCE_DIR, env.vars(), out_file, err_file);
+    X_client xc(x.name());
+    ASSERT_NE(xc.dpy, nullptr);
+
+    // The viewport fills the window right of the settings and below the tool bar.
+    const QRect viewport_area(300, 100, 980, 640);
+    Window win = 0;
+    QImage shot;
+    Picture_facts f;
+    // Polls until the first frame is on the screen; the limit only bounds a failing run.
+    const auto limit = std::chrono::steady_clock::now() + 180s;
+    while (std::chrono::steady_clock::now() < limit && !editor.ended()) {
+        if (!win) win = xc.find_window("Quorval");
+        if (win) {
+            shot = xc.screenshot();
+            f = picture_facts(shot, viewport_area);
+            if (f.grid > 2000 && f.box > 200 && f.surface > 2000) break;
+        }
+        std::this_thread::sleep_for(200ms);
+    }
+    shot.save(QString(QV_BINARY_DIR) + "/editor_e2e_window.png");
+    ASSERT_NE(win, 0u) << "no window titled Quorval; standard error:\n" << read_file(err_file);
+
+    XWindowAttributes a;
+    XGetWindowAttributes(xc.dpy, win, &a);
+    EXPECT_EQ(a.width, 1300);
+    EXPECT_EQ(a.height, 800);
+    EXPECT_GT(f.grid, 2000);
+    EXPECT_GT(f.box, 200);
+    EXPECT_GT(f.surface, 2000);
+    // The surface lies inside its box.
+    EXPECT_TRUE(f.box_rect.contains(f.surface_rect))
+        << "box " << f.box_rect.x() << "," << f.box_rect.y() << " " << f.box_rect.width() << "x"
+        << f.box_rect.height();
+
+    xc.type_key(win, XK_Escape);
+    EXPECT_EQ(editor.wait_exit(120s), 0);
+    EXPECT_EQ(read_file(err_file), "");
+}
+
+TEST(Editor, refuses_to_start_without_the_opengl_features_it_needs)
+{
+    Private_display x;
+    ASSERT_FALSE(x.name().empty()) << "Xvfb did not start";
+    Editor_env env(x);
+    auto vars = env.vars();
+    vars.push_back({"MESA_GL_VERSION_OVERRIDE", "1.4"});
+    const std::string err_file = env.dir.dir() + "err";
+    Child_process editor(QV_EDITOR_BINARY, {}, QV_SOURCE_DIR, vars, env.dir.dir() + "out",
+                         err_file);
+    // exit(-1) is status 255.
+    EXPECT_EQ(editor.wait_exit(120s), 255);
+    EXPECT_EQ(read_file(err_file), "Cannot initialize glew: required OpenGL extensions missing.");
+}

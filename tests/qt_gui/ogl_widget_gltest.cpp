@@ -1,0 +1,132 @@
+// One viewport of the editor's window: the inactive controller, the gizmo kinds and the pivot
+// animation.
+
+#include "qt_gui/common/gizmo/gizmo_rot.hpp"
+#include "qt_gui/common/gizmo/gizmo_scale.hpp"
+#include "qt_gui/common/gizmo/gizmo_trackball.hpp"
+#include "qt_gui/common/gizmo/gizmo_trans.hpp"
+#include "qt_gui/io_disable.hpp"
+#include "qt_gui/toolbars/toolbar.hpp"
+#include "qt_gui/toolbars/widget_gizmo.hpp"
+#include "support/editor_window.hpp"
+
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class Viewport_fixture : public testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(w.show()); }
+    void TearDown() override
+    {
+        w->make_gl_current();
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    }
+    Editor_window w;
+};
+
+} // namespace
+
+TEST_F(Viewport_fixture, before_its_opengl_set_up_a_viewport_ignores_every_event)
+{
+    // Built but never drawn: initializeGL has not run.
+    OGL_widget v(nullptr, &*w);
+    ASSERT_EQ(v._io, v._io_disable.get());
+    EXPECT_EQ(v._renderer, nullptr);
+    const Camera before = v._cam;
+    IO_interface& io = *v._io;
+    QMouseEvent mid(QEvent::MouseButtonPress, QPointF(3, 4), Qt::MiddleButton, Qt::MiddleButton,
+                    Qt::ShiftModifier);
+    io.mousePressEvent(&mid);
+    EXPECT_FALSE(mid.isAccepted());
+    QKeyEvent shift(QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier);
+    io.keyPressEvent(&shift);
+    EXPECT_FALSE(shift.isAccepted());
+    EXPECT_FALSE(io._is_mid_pressed || io._is_shift_pressed);
+    EXPECT_EQ(io._old_x, 0.f);
+    EXPECT_EQ(v._cam.get_pos().x, before.get_pos().x);
+}
+
+TEST_F(Viewport_fixture, switching_the_gizmo_kind_keeps_its_frame_and_shown_flag)
+{
+    w->viewport_toolb_doubleV();
+    Editor_window::settle();
+    const Transfo frame = Transfo::translate(2.f, -1.f, 0.5f);
+    for (OGL_widget* v : w.viewports().get_viewports()) {
+        v->_gizmo->set_frame(frame);
+        v->_gizmo->_show = true;
+    }
+    Widget_gizmo* g = w->toolBar->_wgt_gizmo;
+    struct Step
+    {
+        QToolButton* button;
+        bool (*is_kind)(Gizmo*);
+    };
+    const std::vector<Step> steps = {
+        {g->toolB_rotate, [](Gizmo* z) { return dynamic_cast<Gizmo_rot*>(z) != nullptr; }},
+        {g->toolB_trackball, [](Gizmo* z) { return dynamic_cast<Gizmo_trackball*>(z) != nullptr; }},
+        {g->toolB_scale, [](Gizmo* z) { return dynamic_cast<Gizmo_scale*>(z) != nullptr; }},
+        {g->toolB_translate, [](Gizmo* z) { return dynamic_cast<Gizmo_trans*>(z) != nullptr; }},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.button->objectName().toStdString());
+        // The scale button is disabled in the tool bar: its signal is sent as a click would.
+        emit s.button->pressed();
+        for (OGL_widget* v : w.viewports().get_viewports()) {
+            ASSERT_TRUE(s.is_kind(v->_gizmo.get()));
+            for (int i = 0; i < 16; ++i)
+                EXPECT_EQ(v->_gizmo->_frame.m[i], frame.m[i]) << i;
+            EXPECT_TRUE(v->_gizmo->_show);
+        }
+    }
+    // Choosing an orientation with nothing active hides the gizmo in every viewport.
+    w->toolBar->_gizmo_dir_comboBox->setCurrentIndex(1);
+    for (OGL_widget* v : w.viewports().get_viewports())
+        EXPECT_FALSE(v->_gizmo->_show);
+}
+
+TEST_F(Viewport_fixture, pivot_animation_takes_ten_equal_steps_and_lands_on_the_target)
+{
+    OGL_widget* v = w.viewport(0);
+    Camera& c = v->_cam;
+    c.set_pos(Vec3_cu(10.f, 0.f, 0.f));
+    const Vec3_cu dir = c.get_dir();
+    const Vec3_cu pivot(1.f, 2.f, 3.f);
+    const Vec3_cu target = pivot - dir * 5.f;
+    const float d = (target - c.get_pos()).norm();
+
+    v->set_cam_pivot_user_anim(pivot);
+    ASSERT_TRUE(v->_anim_timer.isActive());
+    // A second request while it runs is dropped.
+    v->set_cam_pivot_user_anim(Vec3_cu(100.f, 100.f, 100.f));
+    EXPECT_EQ(v->_pivot_user.x, pivot.x);
+
+    // The ticks are run here one by one; the timer's own are never waited for.
+    int ticks = 0;
+    while (v->_anim_timer.isActive() && ticks < 20) {
+        const Vec3_cu before = c.get_pos();
+        v->anim_track_pivot();
+        ++ticks;
+        if (v->_anim_timer.isActive()) EXPECT_NEAR((c.get_pos() - before).norm(), d / 10.f, 1e-3f);
+        EXPECT_EQ(c.get_dir().x, dir.x);
+        EXPECT_EQ(c.get_dir().y, dir.y);
+        EXPECT_EQ(c.get_dir().z, dir.z);
+    }
+    EXPECT_GE(ticks, 10);
+    EXPECT_LE(ticks, 11);
+    EXPECT_EQ(c.get_pos().x, target.x);
+    EXPECT_EQ(c.get_pos().y, target.y);
+    EXPECT_EQ(c.get_pos().z, target.z);
+
+    // Already within 1e-5 of the target: the first tick snaps onto it and stops.
+    c.set_pos(target + Vec3_cu(4e-6f, 0.f, 0.f));
+    v->set_cam_pivot_user_anim(pivot);
+    v->anim_track_pivot();
+    EXPECT_FALSE(v->_anim_timer.isActive());
+    EXPECT_EQ(c.get_pos().x, target.x);
+}
