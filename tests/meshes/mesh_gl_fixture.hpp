@@ -79,6 +79,16 @@ inline GLint get_int(GLenum what)
     return v;
 }
 
+/// The storage size OpenGL reports for the buffer, in bytes.
+inline GLint buffer_bytes(const GlBuffer_obj& bo)
+{
+    GLint bytes = -1;
+    bo.bind();
+    glGetBufferParameteriv(bo.get_type(), GL_BUFFER_SIZE, &bytes);
+    bo.unbind();
+    return bytes;
+}
+
 using Offscreen = Gl_offscreen;
 
 } // namespace Mesh_gl_fixture
