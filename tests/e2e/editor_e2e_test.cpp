@@ -2,7 +2,7 @@
 // server of its own, looked at and driven from outside its process.
 
 #include "support/child_process.hpp"
-#include "support/lsan_suppressions.hpp"
+#include "support/hidden_gl_context.hpp"
 #include "support/private_display.hpp"
 #include "support/scratch_dir.hpp"
 
@@ -151,7 +151,7 @@ struct Editor_env
         runtime = dir.dir() + "runtime";
         std::filesystem::create_directory(runtime);
         std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
-        supp = dir.write("lsan.supp", qv_lsan_suppressions());
+        supp = dir.write("lsan.supp", Hidden_gl_context::leak_suppressions());
     }
     std::vector<std::pair<std::string, std::string>> vars() const
     {

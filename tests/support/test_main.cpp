@@ -1,8 +1,6 @@
-#include "lsan_suppressions.hpp"
-
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include "hidden_gl_context.hpp"
 
 #ifdef QV_GL_TESTS
 #include "gl_test_env.hpp"
@@ -21,15 +19,12 @@ extern "C" const char* __ubsan_default_options()
 
 extern "C" const char* __lsan_default_suppressions()
 {
-    return qv_lsan_suppressions();
+    return Hidden_gl_context::leak_suppressions();
 }
 
 int main(int argc, char** argv)
 {
-    // GLEW here speaks GLX only; fewer llvmpipe threads suit many tests run at once.
-    setenv("QT_QPA_PLATFORM", "xcb", 0);
-    setenv("QT_XCB_GL_INTEGRATION", "xcb_glx", 0);
-    setenv("LP_NUM_THREADS", "2", 0);
+    Hidden_gl_context::default_environment();
     // The fork style hangs once a GL driver's threads exist; re-executing is safe everywhere.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     testing::InitGoogleTest(&argc, argv);
