@@ -1,13 +1,14 @@
 // The editor as a user starts it: the program binary, run from the project folder on an X
 // server of its own, looked at and driven from outside its process.
 
-#include "support/child_process.hpp"
 #include "support/hidden_gl_context.hpp"
 #include "support/private_display.hpp"
 #include "support/scratch_dir.hpp"
 
 #include <QColor>
 #include <QImage>
+#include <QProcess>
+#include <QProcessEnvironment>
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -22,6 +23,8 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -144,26 +147,55 @@ Picture_facts picture_facts(const QImage& img, const QRect& area)
     return f;
 }
 
-struct Editor_env
+/// The editor binary started from the project folder on a private display, as a user starts it,
+/// with a private runtime folder (so that Qt has nothing to warn about) and its output streams in
+/// files.
+struct Editor
 {
-    Editor_env(const Private_display& x) : display(x.name())
+    Editor(const Private_display& x, const std::vector<std::pair<QString, QString>>& extra = {})
     {
-        runtime = dir.dir() + "runtime";
+        const std::string runtime = dir.dir() + "runtime";
         std::filesystem::create_directory(runtime);
         std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
-        supp = dir.write("lsan.supp", Hidden_gl_context::leak_suppressions());
+        const std::string supp = dir.write("lsan.supp", Hidden_gl_context::leak_suppressions());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DISPLAY", QString::fromStdString(x.name()));
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        env.insert("QT_XCB_GL_INTEGRATION", "xcb_glx");
+        env.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime));
+        // A sanitized build checks for leaks at exit, as the test programs do.
+        env.insert("ASAN_OPTIONS", "detect_leaks=1:intercept_tls_get_addr=0");
+        env.insert("LSAN_OPTIONS", QString::fromStdString("suppressions=" + supp));
+        for (const auto& [k, v] : extra)
+            env.insert(k, v);
+        process.setProcessEnvironment(env);
+        process.setWorkingDirectory(QV_SOURCE_DIR);
+        process.setStandardOutputFile(QString::fromStdString(out_file()));
+        process.setStandardErrorFile(QString::fromStdString(err_file()));
+        process.start(QV_EDITOR_BINARY, QStringList());
+        started = process.waitForStarted(-1);
     }
-    std::vector<std::pair<std::string, std::string>> vars() const
+    ~Editor()
     {
-        return {{"DISPLAY", display},
-                {"QT_XCB_GL_INTEGRATION", "xcb_glx"},
-                {"QT_QPA_PLATFORM", "xcb"},
-                {"XDG_RUNTIME_DIR", runtime},
-                {"LSAN_OPTIONS", "suppressions=" + supp}};
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished(-1);
+        }
     }
-    std::string display;
+    std::string out_file() const { return dir.dir() + "out"; }
+    std::string err_file() const { return dir.dir() + "err"; }
+    bool running() { return process.state() == QProcess::Running; }
+    /// The exit status once the editor has ended by itself, or -1 (a crash, or still running
+    /// at the limit, which only bounds a failing run).
+    int wait_exit(int limit_ms)
+    {
+        if (!process.waitForFinished(limit_ms)) return -1;
+        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    }
+
     Scratch_dir dir;
-    std::string runtime, supp;
+    QProcess process;
+    bool started = false;
 };
 
 } // namespace
@@ -172,9 +204,8 @@ TEST(Editor, shows_the_grid_and_the_surface_in_its_box_and_escape_ends_it)
 {
     Private_display x;
     ASSERT_FALSE(x.name().empty()) << "Xvfb did not start";
-    Editor_env env(x);
-    const std::string err_file = env.dir.dir() + "err", out_file = env.dir.dir() + "out";
-    Child_process editor(QV_EDITOR_BINARY, {}, QV_SOURCE_DIR, env.vars(), out_file, err_file);
+    Editor editor(x);
+    ASSERT_TRUE(editor.started);
     X_client xc(x.name());
     ASSERT_NE(xc.dpy, nullptr);
 
@@ -185,7 +216,7 @@ TEST(Editor, shows_the_grid_and_the_surface_in_its_box_and_escape_ends_it)
     Picture_facts f;
     // Polls until the first frame is on the screen; the limit only bounds a failing run.
     const auto limit = std::chrono::steady_clock::now() + 180s;
-    while (std::chrono::steady_clock::now() < limit && !editor.ended()) {
+    while (std::chrono::steady_clock::now() < limit && editor.running()) {
         if (!win) win = xc.find_window("Quorval");
         if (win) {
             shot = xc.screenshot();
@@ -195,7 +226,8 @@ TEST(Editor, shows_the_grid_and_the_surface_in_its_box_and_escape_ends_it)
         std::this_thread::sleep_for(200ms);
     }
     shot.save(QString(QV_BINARY_DIR) + "/editor_e2e_window.png");
-    ASSERT_NE(win, 0u) << "no window titled Quorval; standard error:\n" << read_file(err_file);
+    ASSERT_NE(win, 0u) << "no window titled Quorval; standard error:\n"
+                       << read_file(editor.err_file());
 
     XWindowAttributes a;
     XGetWindowAttributes(xc.dpy, win, &a);
@@ -210,21 +242,18 @@ TEST(Editor, shows_the_grid_and_the_surface_in_its_box_and_escape_ends_it)
         << f.box_rect.height();
 
     xc.type_key(win, XK_Escape);
-    EXPECT_EQ(editor.wait_exit(120s), 0);
-    EXPECT_EQ(read_file(err_file), "");
+    EXPECT_EQ(editor.wait_exit(120000), 0);
+    EXPECT_EQ(read_file(editor.err_file()), "");
 }
 
 TEST(Editor, refuses_to_start_without_the_opengl_features_it_needs)
 {
     Private_display x;
     ASSERT_FALSE(x.name().empty()) << "Xvfb did not start";
-    Editor_env env(x);
-    auto vars = env.vars();
-    vars.push_back({"MESA_GL_VERSION_OVERRIDE", "1.4"});
-    const std::string err_file = env.dir.dir() + "err";
-    Child_process editor(QV_EDITOR_BINARY, {}, QV_SOURCE_DIR, vars, env.dir.dir() + "out",
-                         err_file);
+    Editor editor(x, {{"MESA_GL_VERSION_OVERRIDE", "1.4"}});
+    ASSERT_TRUE(editor.started);
     // exit(-1) is status 255.
-    EXPECT_EQ(editor.wait_exit(120s), 255);
-    EXPECT_EQ(read_file(err_file), "Cannot initialize glew: required OpenGL extensions missing.");
+    EXPECT_EQ(editor.wait_exit(120000), 255);
+    EXPECT_EQ(read_file(editor.err_file()),
+              "Cannot initialize glew: required OpenGL extensions missing.");
 }
