@@ -26,6 +26,8 @@ OGL_viewports::OGL_viewports(QWidget* parent, Main_window* main_window)
     draw_once(_hidden_widget);
     _hidden_widget->makeCurrent();
 
+    // One per process; a second container (in tests) replaces it.
+    delete g_oglss;
     g_oglss = new GlShoot(10, 10, g_write_dir, "shot");
 
     set_viewports_layout(SINGLE);
@@ -67,12 +69,15 @@ void OGL_viewports::set_viewports_layout(Layout_e layout)
 
 void OGL_viewports::erase_viewports()
 {
-    for (OGL_widget* v : _viewports) {
+    // Closing a viewport sends the pointer's leave event, which redraws all viewports: none of
+    // the old ones may be in the list by then.
+    std::vector<OGL_widget*> old;
+    old.swap(_viewports);
+    _current_viewport = nullptr;
+    for (OGL_widget* v : old) {
         v->close();
         delete v;
     }
-    _viewports.clear();
-    _current_viewport = nullptr;
     for (Viewport_frame* f : _frames)
         delete f;
     _frames.clear();
@@ -199,6 +204,8 @@ void OGL_viewports::updateGL()
     // Process-wide: the statistics survive layout changes.
     static Frame_rate_stats stats;
 
+    // Between two arrangements there is nothing to draw.
+    if (_viewports.empty()) return;
     _viewports[0]->makeCurrent();
     _frame_timer.start();
     for (OGL_widget* v : _viewports) {

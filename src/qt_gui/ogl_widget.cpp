@@ -80,7 +80,9 @@ OGL_widget::~OGL_widget()
 
 void OGL_widget::init_glew()
 {
-    glewExperimental = GL_TRUE;
+    // Not the experimental mode: it reports every version whose entry points exist, also
+    // beyond what the context offers, and the check would pass on any driver.
+    glewExperimental = GL_FALSE;
     const GLenum err = glewInit();
     if (err != GLEW_OK || !glewIsSupported("GL_VERSION_2_0 GL_VERSION_1_5 "
                                            "GL_ARB_vertex_buffer_object "
@@ -139,6 +141,9 @@ void OGL_widget::resizeGL(int w, int h)
 
 void OGL_widget::paintGL()
 {
+    // A pane collapsed to nothing shows nothing (a window-sized projection of no width is an
+    // OpenGL error).
+    if (width() < 1 || height() < 1) return;
     makeCurrent();
     if (_pivot_mode == EOGL_widget::USER) _pivot = _pivot_user;
     update_camera();

@@ -3,6 +3,7 @@
 
 #include "hrbf/obj_hrbf.hpp"
 #include "qt_gui/io_interface.hpp"
+#include "rendering/marching_cubes/marching_cubes.hpp"
 #include "qt_gui/toolbars/toolbar.hpp"
 #include "qt_gui/toolbars/widget_gizmo.hpp"
 #include "qt_gui/toolbars/widget_viewports.hpp"
@@ -116,13 +117,14 @@ protected:
         w->make_gl_current();
         EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
     }
-    Editor_window w;
+    Editor_window w{16};
 };
 
 } // namespace
 
-TEST_F(Window_fixture, starts_titled_at_its_size_with_one_hrbf_object_of_four_samples)
+TEST(Main_window, starts_titled_at_its_size_with_one_hrbf_object_of_four_samples)
 {
+    Editor_window w;
     EXPECT_EQ(w->windowTitle(), "Quorval");
     EXPECT_EQ(w->size(), QSize(1300, 800));
     EXPECT_FALSE(w->windowIcon().isNull());
@@ -144,6 +146,11 @@ TEST_F(Window_fixture, starts_titled_at_its_size_with_one_hrbf_object_of_four_sa
     ASSERT_TRUE(w.show());
     EXPECT_EQ(v->_cam.width(), v->width());
     EXPECT_EQ(v->_cam.height(), v->height());
+    // The grid starts at its default, which the resolution box shows.
+    EXPECT_EQ(Marching_cubes::g_world_resolution.x, 64);
+    EXPECT_EQ(w->spinBox->value(), 64);
+    w->make_gl_current();
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
 TEST_F(Window_fixture, layout_round_trip_gives_fresh_viewports_in_id_order)
@@ -220,6 +227,12 @@ TEST_F(Window_fixture, a_press_makes_its_viewport_current_and_the_camera_setting
         EXPECT_EQ(c._near, i == 2 ? 20.f : 1.f) << i;
         EXPECT_EQ(c._far, i == 2 ? 10.f : 1000.f) << i;
     }
+    // The resolution is one grid for every viewport.
+    w->spinBox->setValue(21);
+    EXPECT_EQ(Marching_cubes::g_world_resolution.x, 21);
+    EXPECT_EQ(Marching_cubes::g_world_resolution.y, 21);
+    EXPECT_EQ(Marching_cubes::g_world_resolution.z, 21);
+
     // A new layout starts with the camera defaults; the boxes keep their values.
     w->viewport_toolb_single();
     EXPECT_EQ(w.viewport(0)->_cam._near, 1.f);
@@ -379,12 +392,17 @@ TEST_F(Window_fixture, a_pane_collapsed_to_nothing_keeps_the_program_running)
     for (auto layout : {&Main_window::viewport_toolb_doubleV, &Main_window::viewport_toolb_four}) {
         ((*w).*layout)();
         Editor_window::settle();
+        // Without their minimum size, which alone keeps them at 4 pixels, the collapsed
+        // viewports go down to nothing.
+        for (OGL_widget* v : w.viewports().get_viewports())
+            v->setMinimumSize(0, 0);
         for (QSplitter* s : w.viewports().findChildren<QSplitter*>()) {
             const int total = s->orientation() == Qt::Horizontal ? s->width() : s->height();
             s->setSizes({0, total});
         }
         Editor_window::settle();
         w->update_viewports();
+        EXPECT_EQ(w.viewport(0)->width(), 0);
         for (OGL_widget* v : w.viewports().get_viewports()) {
             EXPECT_GE(v->_cam.width(), 1);
             EXPECT_GE(v->_cam.height(), 1);

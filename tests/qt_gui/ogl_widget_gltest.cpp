@@ -11,10 +11,14 @@
 #include "support/editor_window.hpp"
 
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -27,10 +31,39 @@ protected:
         w->make_gl_current();
         EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
     }
-    Editor_window w;
+    Editor_window w{16};
+};
+
+/// A controller that notes what the viewport tells it besides events.
+struct Probe_controller : public IO_interface
+{
+    Probe_controller(OGL_widget* w, std::vector<std::string>& log) : IO_interface(w), _log(log) {}
+    void release_picker() override
+    {
+        // The scene picker the controller may hold is the renderer's: it must still exist.
+        _log.push_back(_gl_widget->_renderer ? "release_picker" : "release_picker too late");
+    }
+    void focus_out() override { _log.push_back("focus_out"); }
+    std::vector<std::string>& _log;
 };
 
 } // namespace
+
+TEST_F(Viewport_fixture, the_controller_hears_of_focus_loss_and_releases_its_picker_first)
+{
+    std::vector<std::string> log;
+    OGL_widget* v = w.viewport(0);
+    v->_io_manip.reset(new Probe_controller(v, log));
+    v->_io = v->_io_manip.get();
+    QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(v, &out);
+    EXPECT_EQ(log, std::vector<std::string>{"focus_out"});
+    // A layout change deletes the viewport: its controller lets go of its picker before the
+    // renderer goes.
+    log.clear();
+    w->viewport_toolb_four();
+    EXPECT_EQ(log, std::vector<std::string>{"release_picker"});
+}
 
 TEST_F(Viewport_fixture, before_its_opengl_set_up_a_viewport_ignores_every_event)
 {

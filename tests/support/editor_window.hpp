@@ -19,10 +19,13 @@
 class Editor_window
 {
 public:
-    Editor_window()
+    /// With grid_resolution, the marching-cubes resolution is set through its spin box: a coarse
+    /// grid keeps tests of the window quick, and nothing of the window depends on it.
+    explicit Editor_window(int grid_resolution = 0)
     {
         init_global_datas();
         _w = std::make_unique<Main_window>();
+        if (grid_resolution > 0) _w->spinBox->setValue(grid_resolution);
     }
     ~Editor_window()
     {
