@@ -90,27 +90,27 @@ void Main_window::update_viewports()
 // Keys
 // -----------------------------------------------------------------------------
 
+bool* Main_window::key_flag(int key)
+{
+    switch (key) {
+    case Qt::Key_Shift:
+        return &_is_shift;
+    case Qt::Key_Control:
+        return &_is_ctrl;
+    case Qt::Key_Alt:
+        return &_is_alt;
+    case Qt::Key_Space:
+        return &_is_space;
+    case Qt::Key_Tab:
+        return &_is_tab;
+    default:
+        return nullptr;
+    }
+}
+
 void Main_window::keyPressEvent(QKeyEvent* e)
 {
-    switch (e->key()) {
-    case Qt::Key_Shift:
-        _is_shift = true;
-        break;
-    case Qt::Key_Control:
-        _is_ctrl = true;
-        break;
-    case Qt::Key_Alt:
-        _is_alt = true;
-        break;
-    case Qt::Key_Space:
-        _is_space = true;
-        break;
-    case Qt::Key_Tab:
-        _is_tab = true;
-        break;
-    default:
-        break;
-    }
+    if (bool* flag = key_flag(e->key())) *flag = true;
     if (_is_ctrl && _is_space) {
         QToolButton* b = toolBar->_wgt_gizmo->toolB_show_gizmo;
         b->setChecked(!b->isChecked());
@@ -121,25 +121,7 @@ void Main_window::keyPressEvent(QKeyEvent* e)
 
 void Main_window::keyReleaseEvent(QKeyEvent* e)
 {
-    switch (e->key()) {
-    case Qt::Key_Shift:
-        _is_shift = false;
-        break;
-    case Qt::Key_Control:
-        _is_ctrl = false;
-        break;
-    case Qt::Key_Alt:
-        _is_alt = false;
-        break;
-    case Qt::Key_Space:
-        _is_space = false;
-        break;
-    case Qt::Key_Tab:
-        _is_tab = false;
-        break;
-    default:
-        break;
-    }
+    if (bool* flag = key_flag(e->key())) *flag = false;
 }
 
 // -----------------------------------------------------------------------------

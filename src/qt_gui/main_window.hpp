@@ -76,6 +76,8 @@ private:
     void setup_main_window();
     /// A modal box with one Ok button; text is shown as plain text (file names are not markup).
     void message_box(QMessageBox::Icon icon, const QString& title, const QString& text);
+    /// The flag of a key the window keeps track of, or null.
+    bool* key_flag(int key);
 
     OGL_viewports* _ogl_viewports = nullptr;
     bool _is_ctrl = false;

@@ -153,21 +153,18 @@ QLayout* OGL_viewports::gen_single()
 
 QLayout* OGL_viewports::gen_vdouble()
 {
-    QLayout* outer = new_outer_layout();
-    QSplitter* s = new_splitter(Qt::Horizontal);
-    outer->addWidget(s);
-    for (int id = 0; id < 2; ++id) {
-        Viewport_frame* f = new_viewport_frame(s, id);
-        new_viewport(f);
-        s->addWidget(f);
-    }
-    return outer;
+    return gen_pair(Qt::Horizontal);
 }
 
 QLayout* OGL_viewports::gen_hdouble()
 {
+    return gen_pair(Qt::Vertical);
+}
+
+QLayout* OGL_viewports::gen_pair(Qt::Orientation o)
+{
     QLayout* outer = new_outer_layout();
-    QSplitter* s = new_splitter(Qt::Vertical);
+    QSplitter* s = new_splitter(o);
     outer->addWidget(s);
     for (int id = 0; id < 2; ++id) {
         Viewport_frame* f = new_viewport_frame(s, id);

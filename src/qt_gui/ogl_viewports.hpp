@@ -76,6 +76,8 @@ private:
     QLayout* gen_vdouble();
     QLayout* gen_hdouble();
     QLayout* gen_four();
+    /// Two viewports in a splitter of orientation o (horizontal: side by side).
+    QLayout* gen_pair(Qt::Orientation o);
     /// The outer layout of every arrangement.
     QLayout* new_outer_layout();
     QSplitter* new_splitter(Qt::Orientation o);
