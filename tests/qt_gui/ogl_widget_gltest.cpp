@@ -11,11 +11,14 @@
 #include "support/editor_window.hpp"
 
 #include <QComboBox>
+#include <QImage>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include <string>
 #include <vector>
@@ -45,6 +48,17 @@ struct Probe_controller : public IO_interface
     }
     void focus_out() override { _log.push_back("focus_out"); }
     std::vector<std::string>& _log;
+};
+
+// setAutoBufferSwap() is protected; a pointer to it formed in a derived class may be called on
+// any widget.
+struct Swap_access : QGLWidget
+{
+    static void set_auto_swap(QGLWidget* w, bool on)
+    {
+        void (QGLWidget::*set)(bool) = &Swap_access::setAutoBufferSwap;
+        (w->*set)(on);
+    }
 };
 
 } // namespace
@@ -121,6 +135,45 @@ TEST_F(Viewport_fixture, switching_the_gizmo_kind_keeps_its_frame_and_shown_flag
     w->toolBar->_gizmo_dir_comboBox->setCurrentIndex(1);
     for (OGL_widget* v : w.viewports().get_viewports())
         EXPECT_FALSE(v->_gizmo->_show);
+}
+
+TEST_F(Viewport_fixture, circle_cursor_follows_the_pointer_inside_and_no_shape_draws_none)
+{
+    OGL_widget* v = w.viewport(0);
+    const int cx = v->width() / 3, cy = v->height() / 3;
+    // Black pixels on the circle of 35 pixels around (cx, cy), in a frame drawn now and read
+    // before it is swapped.
+    auto ring_pixels = [&] {
+        Swap_access::set_auto_swap(v, false);
+        v->updateGL();
+        const QImage img = v->grabFrameBuffer();
+        Swap_access::set_auto_swap(v, true);
+        int n = 0;
+        for (int y = cy - 40; y <= cy + 40; ++y)
+            for (int x = cx - 40; x <= cx + 40; ++x) {
+                const double r = std::hypot(x - cx, y - cy);
+                if (r > 33 && r < 37 && qGray(img.pixel(x, y)) < 10) ++n;
+            }
+        return n;
+    };
+    v->set_selection(EOGL_widget::CIRCLE);
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(v, &enter);
+    QMouseEvent move(QEvent::MouseMove, QPointF(cx, cy), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(v, &move);
+    EXPECT_GT(ring_pixels(), 100);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(v, &leave);
+    EXPECT_EQ(ring_pixels(), 0);
+
+    // Any other kind leaves no shape: the pointer inside, nothing is drawn and nothing fails.
+    QApplication::sendEvent(v, &enter);
+    v->set_selection(EOGL_widget::Select_t(7));
+    EXPECT_EQ(v->_select_type, nullptr);
+    EXPECT_EQ(ring_pixels(), 0);
+    v->set_selection(EOGL_widget::NEAREST);
+    EXPECT_EQ(ring_pixels(), 0);
 }
 
 TEST_F(Viewport_fixture, pivot_animation_takes_ten_equal_steps_and_lands_on_the_target)
