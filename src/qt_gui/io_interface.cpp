@@ -1,11 +1,17 @@
 #include "qt_gui/io_interface.hpp"
 
 #include "qt_gui/camera_navigation.hpp"
+#include "qt_gui/ogl_widget_viewport.hpp"
 #include "rendering/camera.hpp"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
+
+IO_interface::IO_interface(OGL_widget* gl_widget)
+    : IO_interface(std::unique_ptr<Controller_viewport>(new Ogl_widget_viewport(gl_widget)))
+{
+}
 
 IO_interface::IO_interface(std::unique_ptr<Controller_viewport> viewport)
     : IO_interface(viewport->camera())

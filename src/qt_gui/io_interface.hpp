@@ -32,6 +32,8 @@ class IO_interface : public QObject
     Q_OBJECT
 
 public:
+    /// A controller of the viewport widget gl_widget, moving its camera.
+    explicit IO_interface(OGL_widget* gl_widget);
     /// A controller of the viewport that `viewport` stands for (owned), moving its camera.
     explicit IO_interface(std::unique_ptr<Controller_viewport> viewport);
     /// A controller bound to a camera alone, with no viewport (what a picker's hook needs): it

@@ -2,6 +2,7 @@
 
 #include "qt_gui/common/gizmo/gizmo.hpp"
 #include "qt_gui/manip_transforms.hpp"
+#include "qt_gui/ogl_widget_viewport.hpp"
 #include "qt_gui/transform_status_text.hpp"
 #include "qt_gui/typed_value.hpp"
 #include "rendering/camera.hpp"
@@ -17,6 +18,12 @@
 #include <cmath>
 
 using namespace EIO_Selection;
+
+IO_Manipulation::IO_Manipulation(OGL_widget* gl_widget, Scene_renderer* renderer)
+    : IO_Manipulation(std::unique_ptr<Controller_viewport>(new Ogl_widget_viewport(gl_widget)),
+                      renderer)
+{
+}
 
 IO_Manipulation::IO_Manipulation(std::unique_ptr<Controller_viewport> viewport,
                                  Scene_renderer* renderer)

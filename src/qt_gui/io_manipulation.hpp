@@ -33,6 +33,9 @@ public:
         float x, y;
     };
 
+    /// The controller of the viewport widget gl_widget, whose scene renderer is renderer.
+    IO_Manipulation(OGL_widget* gl_widget, Scene_renderer* renderer);
+    /// The controller of the viewport that `viewport` stands for (owned).
     IO_Manipulation(std::unique_ptr<Controller_viewport> viewport, Scene_renderer* renderer);
     ~IO_Manipulation() override;
 

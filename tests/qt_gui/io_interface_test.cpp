@@ -76,7 +76,7 @@ TEST(IO_interface, offers_each_event_to_the_hook_with_itself_stored)
 
 TEST(IO_interface, picker_without_hook_consumes_nothing)
 {
-    IO_interface io(nullptr);
+    IO_interface io(static_cast<Camera*>(nullptr));
     Plain_picker p;
     EXPECT_FALSE(io.offer_mouse_press(&p, nullptr));
     EXPECT_FALSE(io.offer_key_press(&p, nullptr));
