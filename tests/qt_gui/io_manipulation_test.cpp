@@ -1,6 +1,7 @@
 #include "qt_gui/io_manipulation.hpp"
 
 #include "support/fake_viewport.hpp"
+#include "support/expect_transfo.hpp"
 #include "support/geometry_near.hpp"
 
 #include <gtest/gtest.h>
@@ -338,8 +339,8 @@ TEST_F(Manip_fixture, select_all_then_g_follows_the_cursor_without_running_away)
     const Transfo a1 = a->frame(), o1 = o->frame();
     mouse_to(500, 300);
     mouse_to(450, 300);
-    EXPECT_TRUE(near(a->frame(), a1, 1e-4f));
-    EXPECT_TRUE(near(o->frame(), o1, 1e-4f));
+    expect_near(a->frame(), a1, 1e-4f);
+    expect_near(o->frame(), o1, 1e-4f);
     // The centre of the two lies under the cursor minus the grab offset.
     const Point_cu c = vp->_cam.project(Point_cu(io.cog(io._selection)));
     EXPECT_NEAR(c.x, 450.f - float(io._grab_offset.x), 1.f);
@@ -388,7 +389,7 @@ TEST_F(Manip_fixture, scale_started_on_the_projected_pivot_counts_from_where_the
     mouse_to(450, 300); // leaves it: this distance is the new reference
     EXPECT_EQ(o->frame(), Transfo());
     mouse_to(500, 300);
-    EXPECT_TRUE(near(o->frame(), Transfo::scale(2.f), 1e-5f));
+    expect_near(o->frame(), Transfo::scale(2.f), 1e-5f);
     type("/");
     EXPECT_TRUE(o->frame().is_finite());
 }
@@ -442,7 +443,7 @@ TEST_F(Manip_fixture, typed_values_move_the_saved_placement_by_the_whole_amount)
             type(st.keys);
             EXPECT_EQ(status(), st.status);
             EXPECT_EQ(vp->_messages.size(), 1u);
-            EXPECT_TRUE(near(a->frame(), st.expected * saved, st.tol));
+            expect_near(a->frame(), st.expected * saved, st.tol);
         }
         QMouseEvent rp = press(300, 200, Qt::RightButton); // cancel
         io.mousePressEvent(&rp);
@@ -468,7 +469,7 @@ TEST_F(Manip_fixture, typed_half_along_a_local_axis_halves_the_saved_placement)
     EXPECT_TRUE(a->frame().is_finite());
     type("5");
     EXPECT_EQ(status(), "Scale | local x: 0.5");
-    EXPECT_TRUE(near(a->frame(), saved * Transfo::scale(Vec3_cu(0.5f, 1.f, 1.f)), 1e-5f));
+    expect_near(a->frame(), saved * Transfo::scale(Vec3_cu(0.5f, 1.f, 1.f)), 1e-5f);
 }
 
 TEST_F(Manip_fixture, reciprocal_of_zero_shows_undef_and_moves_nothing)

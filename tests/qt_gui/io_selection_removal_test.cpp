@@ -44,8 +44,8 @@ struct Viewport
 struct Removal_fixture : public testing::Test
 {
     Removal_fixture()
-        : a(new Fake_obj(Transfo::translate(Vec3_cu(1.f, 0.f, 0.f)))),
-          b(new Fake_obj(Transfo::translate(Vec3_cu(0.f, 2.f, 0.f)))), v1(register_all()), v2(&tree)
+        : a(new_obj_at(Transfo::translate(Vec3_cu(1.f, 0.f, 0.f)))),
+          b(new_obj_at(Transfo::translate(Vec3_cu(0.f, 2.f, 0.f)))), v1(register_all()), v2(&tree)
     {
     }
     Scene_tree* register_all()
@@ -56,8 +56,8 @@ struct Removal_fixture : public testing::Test
     }
 
     Scene_tree tree;
-    Fake_obj* a;
-    Fake_obj* b;
+    Test_obj* a;
+    Test_obj* b;
     Viewport v1, v2;
 };
 

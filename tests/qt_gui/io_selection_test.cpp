@@ -1,6 +1,7 @@
 #include "qt_gui/io_manipulation.hpp"
 
 #include "support/fake_viewport.hpp"
+#include "support/expect_transfo.hpp"
 #include "support/geometry_near.hpp"
 
 #include <gtest/gtest.h>
@@ -158,10 +159,10 @@ TEST_F(Selection_fixture, gizmo_grab_drag_and_release)
     for (int i = 1; i <= 2; ++i) {
         QMouseEvent mv = move(300 + i, 200, Qt::LeftButton);
         io.mouseMoveEvent(&mv);
-        EXPECT_TRUE(near(a->frame(), Transfo::translate(Vec3_cu(0.f, 0.f, float(i))) * a0, 1e-5f));
+        expect_near(a->frame(), Transfo::translate(Vec3_cu(0.f, 0.f, float(i))) * a0, 1e-5f);
         EXPECT_TRUE(near(gizmo._frame.get_translation(), a->frame().get_translation(), 1e-5f));
         EXPECT_EQ(gizmo._old_mouse, Vec2i_cu(300 + i, 200));
-        EXPECT_TRUE(near(gizmo._old_frame, a->frame(), 1e-5f));
+        expect_near(gizmo._old_frame, a->frame(), 1e-5f);
     }
 
     // A slide that comes out of a degenerate position is not applied.

@@ -1,6 +1,7 @@
 #include "qt_gui/manip_transforms.hpp"
 
 #include "qt_gui/axis_constraint.hpp"
+#include "support/expect_transfo.hpp"
 #include "support/geometry_near.hpp"
 
 #include <gtest/gtest.h>
@@ -190,10 +191,10 @@ TEST(Manip_transforms, scale_along_world_or_frame_axes_about_the_pivot)
     }
     Transfo u;
     ASSERT_TRUE(scale_about_frame(VIEW_PLANE, f, 0.25f, u));
-    EXPECT_TRUE(near(u,
-                     Transfo::translate(o.to_vec3()) * Transfo::scale(0.25f) *
-                         Transfo::translate(-o.to_vec3()),
-                     1e-6f));
+    expect_near(u,
+                Transfo::translate(o.to_vec3()) * Transfo::scale(0.25f) *
+                    Transfo::translate(-o.to_vec3()),
+                1e-6f);
 }
 
 TEST(Manip_transforms, scale_along_a_flat_frame_is_refused)
@@ -225,7 +226,7 @@ TEST(Manip_transforms, slide_transfo_scales_then_rotates_about_the_origin_then_t
     EXPECT_TRUE(near(t * o, o + trs._translation, 1e-5f));
     // (o + x) scaled to o + 2x, turned to o + 2y, moved up by 10.
     EXPECT_TRUE(near(t * (o + Vec3_cu::unit_x()), o + Vec3_cu(0.f, 2.f, 10.f), 1e-5f));
-    EXPECT_TRUE(near(slide_transfo(TRS(), o), Transfo(), 0.f));
+    EXPECT_EQ(slide_transfo(TRS(), o), Transfo());
 }
 
 TEST(Axis_constraint, directions_and_colours)

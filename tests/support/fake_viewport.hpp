@@ -12,6 +12,7 @@
 #include "scene_tree/picker.hpp"
 #include "scene_tree/scene_tree.hpp"
 #include "scene_tree/scene_tree_listener.hpp"
+#include "support/test_obj.hpp"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -22,14 +23,13 @@
 #include <string>
 #include <vector>
 
-/// A scene object without parent: its local frame is its world frame.
-struct Fake_obj : public Obj
+/// A scene object at the frame f, relative to its parent (to the world while it has none).
+inline Test_obj* new_obj_at(const Transfo& f)
 {
-    explicit Fake_obj(const Transfo& f) { _local_frame = f; }
-    Data* clone() const override { return nullptr; }
-    void draw() override {}
-    EObj::Obj_t type_object() const override { return EObj::MESH; }
-};
+    Test_obj* o = new Test_obj();
+    o->_local_frame = f;
+    return o;
+}
 
 /// A selectable element that is not a scene object, like an HRBF sample.
 struct Fake_sample : public Data
@@ -59,7 +59,7 @@ struct Fake_picker : public Picker, public Scene_tree_listener
     Data* add(const Transfo& f, EData::Data_t kind = EData::OBJECT)
     {
         if (kind == EData::OBJECT)
-            _all.emplace_back(new Fake_obj(f));
+            _all.emplace_back(new_obj_at(f));
         else
             _all.emplace_back(new Fake_sample(f));
         return _all.back().get();

@@ -1,10 +1,9 @@
 #pragma once
 
-// Comparisons of vectors, points and transforms within a tolerance, with a readable failure:
-// EXPECT_TRUE(near(a, b, 1e-5f)).
+// Comparisons of vectors and points within a tolerance, with a readable failure:
+// EXPECT_TRUE(near(a, b, 1e-5f)). Transforms: expect_transfo.hpp.
 
 #include "utils/point_cu.hpp"
-#include "utils/transfo.hpp"
 #include "utils/vec3_cu.hpp"
 
 #include <gtest/gtest.h>
@@ -22,15 +21,6 @@ inline std::ostream& operator<<(std::ostream& o, const Point_cu& p)
     return o << p.to_vec3();
 }
 
-inline std::ostream& operator<<(std::ostream& o, const Transfo& t)
-{
-    o << "[";
-    for (int r = 0; r < 4; ++r)
-        o << (r ? "; " : "") << t.m[4 * r] << " " << t.m[4 * r + 1] << " " << t.m[4 * r + 2] << " "
-          << t.m[4 * r + 3];
-    return o << "]";
-}
-
 inline ::testing::AssertionResult near(const Vec3_cu& a, const Vec3_cu& b, float tol)
 {
     if (std::fabs(a.x - b.x) <= tol && std::fabs(a.y - b.y) <= tol && std::fabs(a.z - b.z) <= tol)
@@ -41,12 +31,4 @@ inline ::testing::AssertionResult near(const Vec3_cu& a, const Vec3_cu& b, float
 inline ::testing::AssertionResult near(const Point_cu& a, const Point_cu& b, float tol)
 {
     return near(a.to_vec3(), b.to_vec3(), tol);
-}
-
-inline ::testing::AssertionResult near(const Transfo& a, const Transfo& b, float tol)
-{
-    for (int i = 0; i < 16; ++i)
-        if (!(std::fabs(a.m[i] - b.m[i]) <= tol))
-            return ::testing::AssertionFailure() << a << " is not within " << tol << " of " << b;
-    return ::testing::AssertionSuccess();
 }
