@@ -19,11 +19,7 @@ struct Guides_fixture : public testing::Test
         : vp(new Fake_viewport), obj(vp->_picker.add(Transfo())),
           io(std::unique_ptr<Controller_viewport>(vp), nullptr), target(800, 600)
     {
-        vp->_picker._next_hit = Data_set{obj};
-        QMouseEvent p = press(10, 10, Qt::RightButton);
-        io.mousePressEvent(&p);
-        QMouseEvent r = release(10, 10, Qt::RightButton);
-        io.mouseReleaseEvent(&r);
+        right_click(io, *vp, obj);
     }
     void SetUp() override { Gl_test_env::make_current(); }
     void TearDown() override { EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR)); }

@@ -31,14 +31,7 @@ struct Manip_fixture : public testing::Test
     }
 
     /// Selects d alone (it becomes the active element).
-    void select(Data* d)
-    {
-        picker._next_hit = Data_set{d};
-        QMouseEvent p = press(10, 10, Qt::RightButton);
-        io.mousePressEvent(&p);
-        QMouseEvent r = release(10, 10, Qt::RightButton);
-        io.mouseReleaseEvent(&r);
-    }
+    void select(Data* d) { right_click(io, *vp, d); }
 
     void type(QKeyEvent e) { io.keyPressEvent(&e); }
     void type(const std::string& keys)

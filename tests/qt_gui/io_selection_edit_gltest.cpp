@@ -29,14 +29,7 @@ struct Viewport
     {
         return std::unique_ptr<Controller_viewport>(v);
     }
-    void right_click(Data* hit)
-    {
-        vp->_picker._next_hit = hit ? Data_set{hit} : Data_set();
-        QMouseEvent p = press(10, 10, Qt::RightButton);
-        io.mousePressEvent(&p);
-        QMouseEvent r = release(10, 10, Qt::RightButton);
-        io.mouseReleaseEvent(&r);
-    }
+    void right_click(Data* hit) { Fake_events::right_click(io, *vp, hit); }
     void type(QKeyEvent e) { io.keyPressEvent(&e); }
     void tab()
     {

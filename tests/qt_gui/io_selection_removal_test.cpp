@@ -28,11 +28,7 @@ struct Viewport
     }
     void right_click(Data* hit, Qt::KeyboardModifiers m = Qt::NoModifier)
     {
-        vp->_picker._next_hit = hit ? Data_set{hit} : Data_set();
-        QMouseEvent p = press(10, 10, Qt::RightButton, m);
-        io.mousePressEvent(&p);
-        QMouseEvent r = release(10, 10, Qt::RightButton, m);
-        io.mouseReleaseEvent(&r);
+        Fake_events::right_click(io, *vp, hit, m);
     }
     void type(QKeyEvent e) { io.keyPressEvent(&e); }
 

@@ -31,15 +31,9 @@ struct Selection_fixture : public testing::Test
         QObject::connect(&io, &IO_Selection::selected, [this](Obj* o) { emitted.push_back(o); });
     }
 
-    /// A right click at (x, y) that hits `hit` (nothing when null).
     void right_click(Data* hit, Qt::KeyboardModifiers m = Qt::NoModifier, int x = 100, int y = 80)
     {
-        picker._next_hit.clear();
-        if (hit) picker._next_hit.insert(hit);
-        QMouseEvent p = press(x, y, Qt::RightButton, m);
-        io.mousePressEvent(&p);
-        QMouseEvent r = release(x, y, Qt::RightButton, m);
-        io.mouseReleaseEvent(&r);
+        Fake_events::right_click(io, *vp, hit, m, x, y);
     }
 
     void type(QKeyEvent e) { io.keyPressEvent(&e); }

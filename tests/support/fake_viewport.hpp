@@ -7,6 +7,7 @@
 
 #include "qt_gui/common/gizmo/gizmo.hpp"
 #include "qt_gui/controller_viewport.hpp"
+#include "qt_gui/io_interface.hpp"
 #include "rendering/camera.hpp"
 #include "scene_tree/obj.hpp"
 #include "scene_tree/picker.hpp"
@@ -263,6 +264,18 @@ inline QKeyEvent chr(char c, Qt::KeyboardModifiers m = Qt::NoModifier)
 {
     const int k = (c >= 'a' && c <= 'z') ? Qt::Key_A + (c - 'a') : int(c);
     return QKeyEvent(QEvent::KeyPress, k, m, QString(QChar(c)));
+}
+
+/// A right click at (x, y) on the controller io of the stand-in vp, whose picker then hits `hit`
+/// (nothing when null).
+inline void right_click(IO_interface& io, Fake_viewport& vp, Data* hit,
+                        Qt::KeyboardModifiers m = Qt::NoModifier, int x = 10, int y = 10)
+{
+    vp._picker._next_hit = hit ? Data_set{hit} : Data_set();
+    QMouseEvent p = press(x, y, Qt::RightButton, m);
+    io.mousePressEvent(&p);
+    QMouseEvent r = release(x, y, Qt::RightButton, m);
+    io.mouseReleaseEvent(&r);
 }
 
 } // namespace Fake_events
