@@ -32,8 +32,8 @@ programs=()
 for f in bench/*.cpp; do programs+=("$(basename "$f" .cpp)"); done
 if (($#)); then programs=("$@"); fi
 
-native=build-bench-native
-generic=build-bench-generic
+native="build-bench-native"
+generic="build-bench-generic"
 configure() { # dir native
   cmake -S . -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQV_TESTS=ON -DQV_NATIVE="$2" >/dev/null
 }
