@@ -32,9 +32,11 @@ struct Float_pack
     Raw _v;
 
     Float_pack() = default;
-    Float_pack(Raw v) : _v(v) {}
     /// Every lane set to s (lets kernels written for scalars run on packs: 3.f * r).
     Float_pack(float s) : _v(broadcast(s)) {}
+#if defined(__SSE2__)
+    Float_pack(Raw v) : _v(v) {}
+#endif
 
     /// WIDTH floats from p, which needs no particular alignment.
     static Float_pack load(const float* p)
