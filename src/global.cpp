@@ -13,6 +13,10 @@ std::string g_icons_dir = "./resource/icons";
 
 Scene_tree* g_scene_tree = nullptr;
 
+GlShoot* g_oglss = nullptr;
+bool g_shooting_state = false;
+bool g_save_anim = false;
+
 Prim_id g_sphere_lr_vbo = 0;
 Prim_id g_sphere_vbo = 0;
 Prim_id g_circle_vbo = 0;

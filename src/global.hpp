@@ -7,6 +7,7 @@
 
 #include <string>
 
+class GlShoot;
 class Scene_tree;
 
 /// Shared primitive shapes; empty until the OpenGL start-up fills it.
@@ -21,6 +22,12 @@ extern std::string g_icons_dir;   ///< "./resource/icons"
 
 /// The scene; null before init_global_datas() and after clean_global_data().
 extern Scene_tree* g_scene_tree;
+
+/// The screenshot writer; null until the viewport container makes it.
+extern GlShoot* g_oglss;
+/// Screenshot switches; false, and nothing in the program sets them.
+extern bool g_shooting_state;
+extern bool g_save_anim;
 
 // Ids of the shared shapes in g_primitive_printer, set by the OpenGL start-up (0 before).
 extern Prim_id g_sphere_lr_vbo;

@@ -14,6 +14,13 @@ TEST(Global_data, directory_settings)
     EXPECT_EQ(g_icons_dir, "./resource/icons");
 }
 
+TEST(Global_data, screenshot_state_starts_off)
+{
+    EXPECT_EQ(g_oglss, nullptr);
+    EXPECT_FALSE(g_shooting_state);
+    EXPECT_FALSE(g_save_anim);
+}
+
 TEST(Global_data, primitive_cache_starts_empty_with_ids_at_zero)
 {
     EXPECT_EQ(g_primitive_printer.nb_primitives(), 0);

@@ -15,11 +15,6 @@ Vec3_cu pos(const float* vert, int v)
     return Vec3_cu(vert[3 * v], vert[3 * v + 1], vert[3 * v + 2]);
 }
 
-bool is_finite(const Vec3_cu& v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
 /// Adds n / |n| to the corners; a zero-length (degenerate) n adds nothing.
 void add_unit(std::vector<Vec3_cu>& sums, const Vec3_cu& n, const int* corners, int nb)
 {
@@ -51,7 +46,7 @@ bool tangent(const Vec3_cu& p0, const Vec3_cu& p1, const Vec3_cu& p2, const floa
     if (det == 0.f || !std::isfinite(det)) return false;
     const float r = 1.f / det;
     t = ((p1 - p0) * dv2 - (p2 - p0) * dv1) * r;
-    return is_finite(t);
+    return t.is_finite();
 }
 
 } // namespace

@@ -56,6 +56,8 @@ struct Point_cu
     }
 
     float distance(const Point_cu& p) const { return (*this - p).norm(); }
+
+    bool is_finite() const { return to_vec3().is_finite(); }
 };
 
 #endif // QV_UTILS_POINT_CU_HPP

@@ -79,6 +79,16 @@ struct Vec3_cu
     /// The zero vector gives non-finite components: callers test the length first when it matters.
     Vec3_cu normalized() const { return (*this) * (1.f / norm()); }
     void normalize() { *this = normalized(); }
+
+    /// The unit vector of this direction, or `fallback` when it has none (zero, too small to
+    /// normalise in single precision, or not finite).
+    Vec3_cu normalized_or(const Vec3_cu& fallback) const
+    {
+        const Vec3_cu n = normalized();
+        return n.is_finite() ? n : fallback;
+    }
+
+    bool is_finite() const { return std::isfinite(x) && std::isfinite(y) && std::isfinite(z); }
 };
 
 inline Vec3_cu operator*(float s, const Vec3_cu& v)

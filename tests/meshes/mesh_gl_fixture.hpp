@@ -1,9 +1,10 @@
 #pragma once
 
-// Shared by the mesh GL tests: small imported meshes, an off-screen colour and
-// depth target to draw into, and buffer read-back.
+// Shared by the mesh GL tests: small imported meshes, the off-screen target to draw
+// into, and buffer read-back.
 
 #include "parsers/abs_mesh.hpp"
+#include "support/gl_offscreen.hpp"
 #include "utils/gl_utils/gl_includes.hpp"
 #include "utils/gl_utils/glbuffer_obj.hpp"
 
@@ -78,72 +79,16 @@ inline GLint get_int(GLenum what)
     return v;
 }
 
-/// An off-screen RGBA8 + depth frame buffer, bound while it lives, with
-/// identity matrices, no lighting, no depth test and a black clear.
-class Offscreen
+/// The storage size OpenGL reports for the buffer, in bytes.
+inline GLint buffer_bytes(const GlBuffer_obj& bo)
 {
-public:
-    explicit Offscreen(int size = 16) : _size(size)
-    {
-        glGenFramebuffers(1, &_fbo);
-        glGenRenderbuffers(2, _rb);
-        glBindRenderbuffer(GL_RENDERBUFFER, _rb[0]);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, size, size);
-        glBindRenderbuffer(GL_RENDERBUFFER, _rb[1]);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, size, size);
-        glBindRenderbuffer(GL_RENDERBUFFER, 0);
-        glBindFramebuffer(GL_FRAMEBUFFER, _fbo);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, _rb[0]);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, _rb[1]);
-        EXPECT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), (GLenum)GL_FRAMEBUFFER_COMPLETE);
-        glDrawBuffer(GL_COLOR_ATTACHMENT0);
-        glReadBuffer(GL_COLOR_ATTACHMENT0);
-        glViewport(0, 0, size, size);
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        glDisable(GL_LIGHTING);
-        glDisable(GL_DEPTH_TEST);
-        glDisable(GL_BLEND);
-        glDisable(GL_CULL_FACE);
-        clear();
-    }
-    ~Offscreen()
-    {
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        glDeleteFramebuffers(1, &_fbo);
-        glDeleteRenderbuffers(2, _rb);
-    }
-    Offscreen(const Offscreen&) = delete;
-    Offscreen& operator=(const Offscreen&) = delete;
-
-    void clear(float r = 0.f, float g = 0.f, float b = 0.f, float a = 0.f)
-    {
-        glClearColor(r, g, b, a);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    }
-
-    /// RGBA of the centre pixel.
-    std::array<int, 4> centre() const
-    {
-        unsigned char px[4] = {0, 0, 0, 0};
-        glReadPixels(_size / 2, _size / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
-        return {px[0], px[1], px[2], px[3]};
-    }
-
-private:
-    int _size;
-    GLuint _fbo = 0;
-    GLuint _rb[2] = {0, 0};
-};
-
-/// Every channel within 'tol' of the expected one.
-inline void expect_pixel(const std::array<int, 4>& px, std::array<int, 4> want, int tol = 2)
-{
-    for (int c = 0; c < 4; ++c)
-        EXPECT_NEAR(px[c], want[c], tol) << "channel " << c << " of (" << px[0] << ", " << px[1]
-                                         << ", " << px[2] << ", " << px[3] << ")";
+    GLint bytes = -1;
+    bo.bind();
+    glGetBufferParameteriv(bo.get_type(), GL_BUFFER_SIZE, &bytes);
+    bo.unbind();
+    return bytes;
 }
+
+using Offscreen = Gl_offscreen;
 
 } // namespace Mesh_gl_fixture

@@ -3,7 +3,7 @@
 #include "meshes/mesh_gl_fixture.hpp"
 #include "meshes/obj_mesh.hpp"
 #include "rendering/phong_programs.hpp"
-#include "utils/gl_utils/geometry_shader_params.hpp"
+#include "global.hpp"
 #include "utils/gl_utils/shader.hpp"
 #include "utils/gl_utils/shader_prog.hpp"
 
@@ -17,28 +17,12 @@ using namespace Mesh_gl_fixture;
 
 namespace {
 
-/// The four phong variants built from the project's shader files, the way the
-/// OpenGL start-up builds them.
+/// The four phong variants built from the project's shader files by the start-up's own step.
 void build_phong_programs()
 {
-    const std::string dir = QV_SHADERS_DIR;
-    for (int i = 0; i < 4; ++i) {
-        Shader vs(GL_VERTEX_SHADER), gs(GL_GEOMETRY_SHADER), fs(GL_FRAGMENT_SHADER);
-        for (Shader* sh : {&vs, &gs, &fs}) {
-            if (i == 1 || i == 2) sh->add_define("TEXTURE_KD", std::to_string(Tex_units::KD));
-            if (i == 2) sh->add_define("TEXTURE_BUMP", std::to_string(Tex_units::BUMP));
-        }
-        vs.load_file(dir + "/phong.vert");
-        gs.load_file(dir + "/phong.geom");
-        fs.load_file(dir + "/phong.frag");
-        Shader_prog* prog = new Shader_prog();
-        g_phong_list[i] = prog;
-        prog->set_shader(vs);
-        prog->set_shader(gs);
-        prog->set_shader(fs);
-        set_geometry_shader_params(prog->_id, GL_TRIANGLES, GL_TRIANGLE_STRIP, 256);
-        prog->link();
-    }
+    g_shaders_dir = QV_SHADERS_DIR;
+    init_phong_shaders();
+    g_shaders_dir = "./shaders";
 }
 
 void delete_phong_programs()

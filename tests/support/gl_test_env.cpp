@@ -11,7 +11,8 @@ namespace {
 class Hidden_gl_widget : public QGLWidget
 {
 public:
-    Hidden_gl_widget() : QGLWidget(QGLFormat(QGL::DoubleBuffer | QGL::DepthBuffer | QGL::Rgba))
+    explicit Hidden_gl_widget(const QGLWidget* share = nullptr)
+        : QGLWidget(QGLFormat(QGL::DoubleBuffer | QGL::DepthBuffer | QGL::Rgba), nullptr, share)
     {
         resize(64, 64);
     }
@@ -57,6 +58,15 @@ QGLWidget* Gl_test_env::widget()
 void Gl_test_env::make_current()
 {
     if (g_test_widget) g_test_widget->makeCurrent();
+}
+
+std::unique_ptr<QGLWidget> Gl_test_env::new_shared_widget()
+{
+    auto w = std::make_unique<Hidden_gl_widget>(g_test_widget);
+    w->init();
+    w->makeCurrent();
+    EXPECT_TRUE(w->isValid() && w->isSharing()) << "no second context sharing the test context";
+    return w;
 }
 
 // Keep shared objects mapped until exit, so that leak reports from inside the GL

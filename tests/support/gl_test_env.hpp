@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 class QApplication;
 class QGLWidget;
 
@@ -22,6 +24,10 @@ public:
     static QGLWidget* widget();
     /// Make the test context current again (after a test bound another one).
     static void make_current();
+    /// A second hidden widget whose context shares the test context's objects,
+    /// as every viewport's shares the hidden widget's; its context is current
+    /// on return. Make the test context current again before deleting it.
+    static std::unique_ptr<QGLWidget> new_shared_widget();
 
 private:
     int& _argc;

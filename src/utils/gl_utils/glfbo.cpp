@@ -1,17 +1,26 @@
 #include "utils/gl_utils/glfbo.hpp"
 
+#include "utils/gl_utils/gl_context.hpp"
+
 #include <iostream>
 
-GLuint GlFbo::_currently_bound = 0;
-std::map<GLuint, GlFbo*> GlFbo::_id_to_FBO;
+namespace {
+
+/// Live frame buffers by context, then by name; a context appears while it has one.
+std::map<const void*, std::map<GLuint, GlFbo*>> g_FBOs_by_context;
+
+} // namespace
+
 // Never destroyed: its restore must not run at exit, after the contexts are gone.
 GLDrawBufferSave& GlFbo::_draw_buffer_save = *new GLDrawBufferSave();
 
 GlFbo::GlFbo(bool main, Components_flags flags)
-    : _id(0), _width(-1), _height(-1), _rbo(0), _depth_is_tex(false), _stencil_is_tex(false),
-      _flags(flags), _stencil_mask(255), _color_write(true), _depth_write(true),
-      _stencil_write(true), _rbo_format(0)
+    : _context(current_gl_context()), _id(0), _width(-1), _height(-1), _rbo(0),
+      _depth_is_tex(false), _stencil_is_tex(false), _flags(flags), _stencil_mask(255),
+      _color_write(true), _depth_write(true), _stencil_write(true), _rbo_format(0)
 {
+    // One window frame buffer per context.
+    std::map<GLuint, GlFbo*>& _id_to_FBO = g_FBOs_by_context[_context];
     // clang-format off
     assert((!main) || (_id_to_FBO.find( 0 ) == _id_to_FBO.end() ));
     // clang-format on
@@ -27,19 +36,37 @@ GlFbo::GlFbo(bool main, Components_flags flags)
 
 GlFbo::~GlFbo()
 {
+    // In another context the name would delete that context's frame buffer.
+    assert(current_gl_context() == _context);
     {
+        // Deleting the bound frame buffer makes OpenGL fall back to 0, and the
+        // binder then has nothing to put back.
         Scoped_binder binder(_id);
         // clang-format off
         if (_rbo != 0) glAssert(glDeleteRenderbuffersEXT(1, &_rbo));
         if (_id != 0) glAssert(glDeleteFramebuffersEXT (1, &_id ));
         // clang-format on
     }
-    // Deleting the bound frame buffer makes OpenGL fall back to 0; the record
-    // must follow, or a frame buffer that gets the recycled name would skip its bind().
-    if (_id != 0 && _currently_bound == _id) _currently_bound = 0;
+    std::map<GLuint, GlFbo*>& id_to_FBO = g_FBOs_by_context[_context];
+    auto it = id_to_FBO.find(_id);
+    if (it != id_to_FBO.end() && it->second == this) id_to_FBO.erase(it);
+    // A context made later at the same address must not find stale entries.
+    if (id_to_FBO.empty()) g_FBOs_by_context.erase(_context);
+}
 
-    auto it = _id_to_FBO.find(_id);
-    if (it != _id_to_FBO.end() && it->second == this) _id_to_FBO.erase(it);
+GLuint GlFbo::currently_bound()
+{
+    GLint id = 0;
+    glAssert(glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING_EXT, &id));
+    return GLuint(id);
+}
+
+GlFbo* GlFbo::find(GLuint id)
+{
+    auto ctx = g_FBOs_by_context.find(current_gl_context());
+    if (ctx == g_FBOs_by_context.end()) return nullptr;
+    auto it = ctx->second.find(id);
+    return it == ctx->second.end() ? nullptr : it->second;
 }
 
 void GlFbo::use_as_target()
@@ -204,13 +231,13 @@ void GlFbo::apply_modify(int flags)
     if (flags & STENCIL) glStencilMask(_stencil_write ? GLuint(_stencil_mask) : 0u);
 }
 
-GlFbo::Scoped_binder::Scoped_binder(GLuint id) : _old_bound(GlFbo::_currently_bound), _new_bound(id)
+GlFbo::Scoped_binder::Scoped_binder(GLuint id)
+    : _old_bound(GlFbo::currently_bound()), _new_bound(id)
 {
     if (_old_bound != _new_bound) {
         // clang-format off
         glAssert(glBindFramebufferEXT (GL_FRAMEBUFFER_EXT, id));
         // clang-format on
-        GlFbo::_currently_bound = id;
     }
 }
 
@@ -220,6 +247,5 @@ GlFbo::Scoped_binder::~Scoped_binder()
         // clang-format off
         glAssert(glBindFramebufferEXT (GL_FRAMEBUFFER_EXT, _old_bound));
         // clang-format on
-        GlFbo::_currently_bound = _old_bound;
     }
 }

@@ -10,9 +10,11 @@
 /// One frame-buffer object (or the window's own frame buffer, id 0) with an
 /// optional depth/stencil render buffer and attached 2D textures.
 ///
-/// The class keeps a process-wide record of the bound frame buffer so that a
-/// binding that would change nothing is skipped: every binding of the frame-buffer
-/// target must go through GlFbo or GlFbo::Scoped_binder.
+/// A binding that would change nothing is skipped. Frame-buffer names belong to
+/// one context: what is bound is asked of the current context, and every frame
+/// buffer is registered under its context and name, so that viewports with
+/// contexts of their own neither skip a needed binding nor mix up equal names.
+/// A frame buffer is used and destroyed with the context it was made in current.
 class GlFbo
 {
 public:
@@ -27,22 +29,18 @@ public:
     GlFbo(const GlFbo&) = delete;
     GlFbo& operator=(const GlFbo&) = delete;
 
-    /// Binds unless this frame buffer is the one recorded as bound.
+    /// Binds unless this frame buffer is already bound in the current context.
     void bind()
     {
-        if (_id == _currently_bound) return;
+        if (_id == currently_bound()) return;
         glAssert(glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, _id));
-        _currently_bound = _id;
     }
 
     /// Puts the saved draw buffer back (colour-less frame buffers), then binds 0.
     void unbind()
     {
         if (!(_flags & COLOR)) _draw_buffer_save.restore();
-        if (_currently_bound != 0) {
-            glAssert(glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0));
-            _currently_bound = 0;
-        }
+        if (currently_bound() != 0) glAssert(glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0));
     }
 
     /// Binds and makes this frame buffer the rendering target: write masks from
@@ -75,7 +73,11 @@ public:
     /// Sets the OpenGL write masks of the buffers asked for from the write flags.
     void apply_modify(int flags);
 
-    void assert_bound() const { assert(_id == _currently_bound); }
+    void assert_bound() const
+    {
+        const GLuint _currently_bound = currently_bound();
+        assert(_id == _currently_bound);
+    }
 
     GLuint id() const { return _id; }
     int width() const { return _width; }
@@ -95,14 +97,17 @@ public:
         GLuint _new_bound;
     };
 
-    /// The frame buffer last bound through this class.
-    static GLuint _currently_bound;
-    /// Every live frame buffer under its name (the main one under 0).
-    static std::map<GLuint, GlFbo*> _id_to_FBO;
+    /// The frame buffer bound (for drawing) in the current context.
+    static GLuint currently_bound();
+    /// The live frame buffer of the current context with this name (the main
+    /// one under 0), or null.
+    static GlFbo* find(GLuint id);
+
     /// Draw buffer in force before a colour-less frame buffer became the target.
     static GLDrawBufferSave& _draw_buffer_save;
 
 private:
+    const void* _context; ///< the context the name belongs to
     GLuint _id;
     int _width, _height;
     GLuint _rbo;

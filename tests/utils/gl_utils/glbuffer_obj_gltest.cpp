@@ -1,9 +1,12 @@
+#include "meshes/mesh_gl_fixture.hpp"
 #include "support/gl_test_env.hpp"
 #include "utils/gl_utils/glbuffer_obj.hpp"
 
 #include <vector>
 
 #include <gtest/gtest.h>
+
+using Mesh_gl_fixture::buffer_bytes;
 
 namespace {
 
@@ -12,15 +15,6 @@ GLint bound_to(GLenum binding)
     GLint v = -1;
     glGetIntegerv(binding, &v);
     return v;
-}
-
-GLint storage_bytes(const GlBuffer_obj& b)
-{
-    b.bind();
-    GLint size = -1;
-    glGetBufferParameteriv(b.get_type(), GL_BUFFER_SIZE, &size);
-    b.unbind();
-    return size;
 }
 
 struct Target
@@ -51,12 +45,12 @@ TEST(GlBuffer_obj, element_size_follows_the_buffer_type)
         b.set_data(12, nullptr, GL_STATIC_DRAW);
         EXPECT_EQ(b.size(), 12);
         EXPECT_EQ(bound_to(t.binding), 0) << "set_data unbinds";
-        EXPECT_EQ(storage_bytes(b), 12 * t.bytes_per_element);
+        EXPECT_EQ(buffer_bytes(b), 12 * t.bytes_per_element);
 
         GlBuffer_obj sized(5, int(t.type), GL_STREAM_DRAW);
         EXPECT_EQ(sized.size(), 5);
         EXPECT_EQ(bound_to(t.binding), 0);
-        EXPECT_EQ(storage_bytes(sized), 5 * t.bytes_per_element);
+        EXPECT_EQ(buffer_bytes(sized), 5 * t.bytes_per_element);
     }
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
@@ -80,7 +74,7 @@ TEST(GlBuffer_obj, set_data_then_get_data_round_trip)
     // New data replaces the storage.
     const std::vector<float> in2 = {9.f, 8.f};
     b.set_data(2, in2.data(), GL_STREAM_DRAW);
-    EXPECT_EQ(storage_bytes(b), 8);
+    EXPECT_EQ(buffer_bytes(b), 8);
     std::vector<float> out2(2, 0.f);
     b.get_data(0, 2, out2.data());
     EXPECT_EQ(out2, in2);

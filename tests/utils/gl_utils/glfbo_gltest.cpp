@@ -2,6 +2,8 @@
 #include "utils/gl_utils/glfbo.hpp"
 #include "utils/gl_utils/gltex2d.hpp"
 
+#include <QGLWidget>
+
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -43,36 +45,89 @@ protected:
     void TearDown() override
     {
         glViewport(_viewport[0], _viewport[1], _viewport[2], _viewport[3]);
-        EXPECT_EQ(GlFbo::_currently_bound, 0u);
+        EXPECT_EQ(GlFbo::currently_bound(), 0u);
         EXPECT_EQ(bound_fbo(), 0);
         EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
     }
     GLint _viewport[4] = {0, 0, 0, 0};
 };
 
-TEST_F(GlFbo_test, bind_skips_when_recorded_as_bound)
+TEST_F(GlFbo_test, bind_and_unbind_follow_the_real_binding)
 {
     GlFbo fbo(false, GlFbo::COLOR);
     EXPECT_NE(fbo.id(), 0u);
-    EXPECT_EQ(GlFbo::_id_to_FBO[fbo.id()], &fbo);
+    EXPECT_EQ(GlFbo::find(fbo.id()), &fbo);
     fbo.bind();
     EXPECT_EQ(bound_fbo(), GLint(fbo.id()));
-    EXPECT_EQ(GlFbo::_currently_bound, fbo.id());
+    EXPECT_EQ(GlFbo::currently_bound(), fbo.id());
 
-    // Bound behind the record's back: bind() trusts the record and does nothing.
+    // Unbound behind its back, it still binds; bound behind its back, it still unbinds.
     glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
     fbo.bind();
+    EXPECT_EQ(bound_fbo(), GLint(fbo.id()));
+    fbo.unbind();
     EXPECT_EQ(bound_fbo(), 0);
-
     glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, fbo.id());
     fbo.unbind();
     EXPECT_EQ(bound_fbo(), 0);
-    EXPECT_EQ(GlFbo::_currently_bound, 0u);
-    // Nothing recorded as bound: unbinding makes no call.
-    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, fbo.id());
-    fbo.unbind();
-    EXPECT_EQ(bound_fbo(), GLint(fbo.id()));
-    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+}
+
+// Frame-buffer names are per context, and each viewport has its own context:
+// neither what is bound in one nor a name equal to another's may leak across.
+TEST_F(GlFbo_test, each_context_keeps_its_own_frame_buffers)
+{
+    auto first = std::make_unique<GlFbo>(false, GlFbo::COLOR);
+    auto colour_a = make_tex(4, 4, GL_RGBA, GL_RGBA, GL_UNSIGNED_BYTE);
+    first->bind();
+    first->set_render_size(4, 4);
+    first->record_tex_attachment(GL_COLOR_ATTACHMENT0_EXT, colour_a->id());
+    first->update_attachments(false);
+    // Left bound here while the other context works.
+
+    std::unique_ptr<QGLWidget> other = Gl_test_env::new_shared_widget();
+    EXPECT_EQ(GlFbo::currently_bound(), 0u);
+    EXPECT_EQ(GlFbo::find(first->id()), nullptr);
+    {
+        auto second = std::make_unique<GlFbo>(false, GlFbo::COLOR);
+        auto colour_b = make_tex(4, 4, GL_RGBA, GL_RGBA, GL_UNSIGNED_BYTE);
+        // Either context may hand out the same first names.
+        EXPECT_EQ(GlFbo::find(second->id()), second.get());
+        second->bind();
+        EXPECT_EQ(bound_fbo(), GLint(second->id()));
+        second->set_render_size(4, 4);
+        second->record_tex_attachment(GL_COLOR_ATTACHMENT0_EXT, colour_b->id());
+        second->update_attachments(false);
+        EXPECT_TRUE(second->check());
+        glClearColor(0.f, 0.f, 1.f, 1.f);
+        second->clear_buffers(GlFbo::COLOR);
+        second->unbind();
+        EXPECT_EQ(bound_fbo(), 0);
+
+        Gl_test_env::make_current();
+        EXPECT_EQ(GlFbo::currently_bound(), first->id());
+        EXPECT_EQ(GlFbo::find(first->id()), first.get());
+        glClearColor(1.f, 0.f, 0.f, 1.f);
+        first->clear_buffers(GlFbo::COLOR);
+        unsigned char px[4] = {0, 0, 0, 0};
+        glReadPixels(1, 1, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
+        EXPECT_EQ(px[0], 255);
+        EXPECT_EQ(px[2], 0);
+
+        // The other context's frame buffer kept its own contents.
+        other->makeCurrent();
+        second->bind();
+        glReadPixels(1, 1, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
+        EXPECT_EQ(px[0], 0);
+        EXPECT_EQ(px[2], 255);
+        second->unbind();
+    }
+    EXPECT_EQ(GlFbo::find(first->id()), nullptr);
+    Gl_test_env::make_current();
+    EXPECT_EQ(GlFbo::find(first->id()), first.get());
+    other.reset();
+    Gl_test_env::make_current();
+    first->unbind();
+    glClearColor(0.f, 0.f, 0.f, 0.f);
 }
 
 TEST_F(GlFbo_test, depth_texture_replaces_the_render_buffer)
@@ -196,11 +251,10 @@ TEST_F(GlFbo_test, destroying_another_frame_buffer_keeps_the_bound_one)
         EXPECT_NE(b.id(), a.id());
     }
     EXPECT_EQ(bound_fbo(), GLint(a.id()));
-    EXPECT_EQ(GlFbo::_currently_bound, a.id());
     a.unbind();
 }
 
-TEST_F(GlFbo_test, destroying_the_bound_frame_buffer_clears_the_record)
+TEST_F(GlFbo_test, destroying_the_bound_frame_buffer_leaves_none_bound)
 {
     GLuint old_id = 0;
     {
@@ -208,9 +262,8 @@ TEST_F(GlFbo_test, destroying_the_bound_frame_buffer_clears_the_record)
         a.bind();
         old_id = a.id();
     }
-    EXPECT_EQ(GlFbo::_currently_bound, 0u);
     EXPECT_EQ(bound_fbo(), 0);
-    EXPECT_EQ(GlFbo::_id_to_FBO.count(old_id), 0u);
+    EXPECT_EQ(GlFbo::find(old_id), nullptr);
 
     // A new frame buffer, likely under the recycled name, must really bind.
     GlFbo b(false, GlFbo::COLOR);
@@ -227,10 +280,8 @@ TEST_F(GlFbo_test, scoped_binder_puts_the_previous_binding_back)
     {
         GlFbo::Scoped_binder bind_b(b.id());
         EXPECT_EQ(bound_fbo(), GLint(b.id()));
-        EXPECT_EQ(GlFbo::_currently_bound, b.id());
     }
     EXPECT_EQ(bound_fbo(), GLint(a.id()));
-    EXPECT_EQ(GlFbo::_currently_bound, a.id());
     a.unbind();
 }
 
@@ -238,7 +289,7 @@ TEST_F(GlFbo_test, main_frame_buffer_stands_for_the_window)
 {
     GlFbo window(true, GlFbo::COLOR | GlFbo::DEPTH);
     EXPECT_EQ(window.id(), 0u);
-    EXPECT_EQ(GlFbo::_id_to_FBO[0], &window);
+    EXPECT_EQ(GlFbo::find(0), &window);
     window.bind();
     window.set_render_size(10, 10);
     window.record_tex_attachment(GL_COLOR_ATTACHMENT0_EXT, 1);

@@ -43,7 +43,7 @@ protected:
     {
         glDisable(GL_DEPTH_TEST);
         glViewport(_viewport[0], _viewport[1], _viewport[2], _viewport[3]);
-        EXPECT_EQ(GlFbo::_currently_bound, 0u);
+        EXPECT_EQ(GlFbo::currently_bound(), 0u);
         EXPECT_EQ(Shader_prog::currently_used(), 0);
         EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
     }

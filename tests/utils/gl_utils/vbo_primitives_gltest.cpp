@@ -1,5 +1,6 @@
 #include "utils/gl_utils/vbo_primitives.hpp"
 
+#include "meshes/mesh_gl_fixture.hpp"
 #include "support/gl_test_env.hpp"
 #include "utils/gl_utils/glbuffer_obj.hpp"
 
@@ -8,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <vector>
+
+using Mesh_gl_fixture::buffer_bytes;
 
 namespace {
 
@@ -19,15 +22,6 @@ GLint get_int(GLenum e)
     GLint v = -1;
     glGetIntegerv(e, &v);
     return v;
-}
-
-GLint buffer_bytes(const GlBuffer_obj& bo)
-{
-    GLint bytes = -1;
-    bo.bind();
-    glGetBufferParameteriv(bo.get_type(), GL_BUFFER_SIZE, &bytes);
-    bo.unbind();
-    return bytes;
 }
 
 struct Startup_shape

@@ -1,0 +1,7 @@
+#version 150 compatibility
+// Depth peeling, final pass, vertex stage: the quad over the whole viewport.
+
+void main()
+{
+    gl_Position = ftransform();
+}
