@@ -6,7 +6,7 @@
 // mesh_load_bench [benchmark flags] [file ...]: with files, prints for each the
 // vertices and triangles that the project and Assimp load, and runs nothing else.
 
-#include "utils/gl_utils/gl_includes.hpp"
+#include "../tests/support/hidden_gl_context.hpp"
 
 #include "parsers/abs_mesh.hpp"
 #include "parsers/base_loader.hpp"
@@ -15,9 +15,6 @@
 #include "parsers/obj_file.hpp"
 #include "parsers/off_file.hpp"
 #include "scene_tree/scene_tree.hpp"
-
-#include <QApplication>
-#include <QGLWidget>
 
 #include <assimp/Importer.hpp>
 #include <assimp/postprocess.h>
@@ -317,19 +314,6 @@ void print_counts(const std::string& path)
                 av, at, scene->mNumMeshes);
 }
 
-class Hidden_gl_widget : public QGLWidget
-{
-public:
-    Hidden_gl_widget() : QGLWidget(QGLFormat(QGL::DoubleBuffer | QGL::DepthBuffer | QGL::Rgba))
-    {
-        resize(64, 64);
-    }
-    void init() { glInit(); }
-
-protected:
-    void initializeGL() override {}
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -341,17 +325,10 @@ int main(int argc, char** argv)
         return 0;
     }
 
-    std::unique_ptr<QApplication> app;
-    std::unique_ptr<Hidden_gl_widget> widget;
+    std::string gl_error;
     if (std::getenv("DISPLAY")) {
-        app.reset(new QApplication(argc, argv));
-        widget.reset(new Hidden_gl_widget());
-        widget->init();
-        widget->makeCurrent();
-        glewExperimental = GL_TRUE;
-        g_have_gl = widget->isValid() && glewInit() == GLEW_OK;
-        while (g_have_gl && glGetError() != GL_NO_ERROR) {
-        }
+        Hidden_gl_context::default_environment();
+        g_have_gl = Hidden_gl_context::open(argc, argv, gl_error);
     }
 
     const Bench_files& f = files();
@@ -375,5 +352,6 @@ int main(int argc, char** argv)
     Table_reporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+    Hidden_gl_context::close();
     return 0;
 }

@@ -2,7 +2,6 @@
 
 #include "meshes/mesh_normals.hpp"
 #include "parsers/import_check.hpp"
-#include "parsers/tex_loader.hpp"
 #include "utils/gl_utils/glassert.hpp"
 #include "utils/gl_utils/glsave.hpp"
 #include "utils/gl_utils/gltex2d.hpp"
@@ -125,13 +124,6 @@ void Mesh::free_mesh_data()
     release(_unpacked_tri);
     release(_unpacked_quad);
     release(_packed_vert_map);
-    for (Material& mat : _materials) {
-        delete mat.map_Ka;
-        delete mat.map_Kd;
-        delete mat.map_Ks;
-        delete mat.map_Bump;
-        mat.map_Ka = mat.map_Kd = mat.map_Ks = mat.map_Bump = nullptr;
-    }
     _edges.clear();
     _edge_list_per_vert.clear();
     _tri_list_per_vert.clear();
@@ -143,6 +135,7 @@ void Mesh::free_mesh_data()
     _mat_grps_tri.clear();
     _mat_grps_quad.clear();
     _materials.clear();
+    _textures.clear();
 }
 
 // =============================================================================
@@ -259,22 +252,24 @@ void Mesh::build_material_lists(const Loader::Abs_mesh& mesh, const std::string&
             _mat_grps_tri.push_back({r.start_face, r.end_face - r.start_face, r.mat_idx});
     }
 
-    // Textures of materials being replaced belong to this mesh.
-    for (Material& mat : _materials) {
-        delete mat.map_Ka;
-        delete mat.map_Kd;
-        delete mat.map_Ks;
-        delete mat.map_Bump;
-    }
+    // A library may define far more materials than the faces use, many naming one
+    // image: only used materials get textures, and each file is decoded once.
+    std::vector<char> used(static_cast<size_t>(nb_mat) + 1, 0);
+    for (const Mat_grp& run : _mat_grps_tri)
+        if (run.nb_face > 0 && run.mat_idx >= 0 && run.mat_idx <= nb_mat) used[run.mat_idx] = 1;
+
     _materials.assign(nb_mat + 1, Material());
+    _textures.clear();
     _has_bumpmap = false;
 
     const Loader::Material default_source;
+    bool material_used = false;
     auto load_map = [&](const std::string& name) -> GlTex2D* {
-        return name.empty() ? nullptr : Loader::Tex_loader::load(path + name);
+        return name.empty() || !material_used ? nullptr : _textures.get(path + name);
     };
     for (int i = 0; i <= nb_mat; ++i) {
         const Loader::Material& src = i < nb_mat ? mesh._materials[i] : default_source;
+        material_used = used[i] != 0;
         Material mat;
         mat.name = src.name;
         mat.Bm = src.Bm;

@@ -12,6 +12,7 @@
 // OpenGL context (the buffer objects are named at once).
 
 #include "meshes/mesh_regroup.hpp"
+#include "meshes/mesh_textures.hpp"
 #include "meshes/mesh_topology.hpp"
 #include "meshes/mesh_unpack.hpp"
 #include "parsers/abs_mesh.hpp"
@@ -39,7 +40,8 @@ public:
     };
 
     /// A plain value: copies share the texture pointers. The textures of the
-    /// materials in Mesh::_materials belong to the mesh (free_mesh_data).
+    /// materials in Mesh::_materials belong to the mesh (Mesh::_textures), which
+    /// deletes them in free_mesh_data; a copy must not outlive it.
     struct Material
     {
         float Ka[4] = {0.1f, 0.1f, 0.1f, 1.f};
@@ -74,7 +76,7 @@ public:
     Mesh& operator=(const Mesh&) = delete;
     ~Mesh();
 
-    /// Releases every array, the materials' textures and every list; counts,
+    /// Releases every array, the materials and their textures and every list; counts,
     /// flags (but _is_initialized) and buffer objects stay.
     void free_mesh_data();
 
@@ -84,8 +86,10 @@ public:
     /// Builds the mesh from 'mesh'; false (mesh unchanged) when the record
     /// breaks the invariants that Loader::check_import establishes.
     bool load(const Loader::Abs_mesh& mesh);
-    /// Fills _mat_grps_tri and _materials (loading the textures from 'path'
-    /// followed by each map name).
+    /// Fills _mat_grps_tri and _materials. The maps of the materials that some
+    /// run of faces uses are loaded from 'path' followed by each map name, each
+    /// image file once (the materials naming it share the texture); the other
+    /// materials keep their map names without textures.
     void build_material_lists(const Loader::Abs_mesh& mesh, const std::string& path);
     /// Makes the faces of each material contiguous (runs keep their order).
     void regroup_faces_by_material();
@@ -238,6 +242,7 @@ public:
     std::vector<Mat_grp> _mat_grps_tri; ///< drawing order
     std::vector<Mat_grp> _mat_grps_quad;
     std::vector<Material> _materials;
+    Mesh_textures _textures; ///< owner of every texture the materials point to
 
     GlBuffer_obj _vbo; ///< positions, 3 floats per unpacked vertex
     GlBuffer_obj _normals_bo;

@@ -1,11 +1,11 @@
-#ifndef QV_MESHES_MESH_OFF_READER_HPP
-#define QV_MESHES_MESH_OFF_READER_HPP
+#pragma once
 
 #include <vector>
 
-/// The OFF reading of the Mesh file constructor: triangles and quads kept apart, larger faces
-/// cut into triangles (with a "large face: " note on the standard output), every count and
-/// index checked against the file.
+/// The OFF reading of the Mesh file constructor, over the OFF parser the loader uses too:
+/// triangles and quads kept apart, larger faces cut into triangles (with a "large face: "
+/// note on the standard output), and what the constructor needs besides: at least one vertex
+/// and every index inside the vertices.
 namespace Mesh_off_reader {
 
 namespace EStatus {
@@ -21,14 +21,9 @@ struct Off_data
     std::vector<bool> is_connected; ///< per vertex: a face uses it
 };
 
-/// Reads `path` into `out`. NOT_OPENED prints nothing; NOT_OFF prints "this is not an OFF file"
-/// and MALFORMED one warning naming the file, both on the standard error stream. Only an OK
-/// result leaves data in `out`.
+/// Reads `path` into `out`. NOT_OPENED (the file is missing or no regular file) prints
+/// nothing; NOT_OFF prints "this is not an OFF file" and MALFORMED one warning naming the file,
+/// both on the standard error stream. Only an OK result leaves data in `out`.
 EStatus::Status_t read(const char* path, Off_data& out);
 
-/// Appends the n - 2 triangles of polygon b[0..n-1], cut as a strip closing from both ends.
-void cut_polygon(const int* b, int n, std::vector<int>& tri);
-
 } // namespace Mesh_off_reader
-
-#endif

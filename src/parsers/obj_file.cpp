@@ -1,13 +1,14 @@
 #include "parsers/obj_file.hpp"
 
 #include "parsers/abs_mesh.hpp"
+#include "parsers/input_file.hpp"
 #include "parsers/material_fields.hpp"
 #include "parsers/text_cursor.hpp"
+#include "parsers/warning_echo.hpp"
 
 #include <cstring>
 #include <iostream>
-
-#include <sys/stat.h>
+#include <limits>
 
 namespace Loader {
 
@@ -20,11 +21,16 @@ bool is_token_blank(char c)
     return c == ' ' || c == '\t' || c == '\r';
 }
 
+/// What a negative number that counts back past the first element resolves to: outside every
+/// list, and unlike -1 not "none", so that the import check drops its face.
+const int g_before_first = std::numeric_limits<int>::min();
+
 /// File number k (1-based, or negative counting back from the latest of
 /// 'count' elements) as a 0-based index; 0 (not given) becomes -1 (none).
 int resolve(int k, int count)
 {
-    return k >= 0 ? k - 1 : count + k;
+    if (k >= 0) return k - 1;
+    return count + k >= 0 ? count + k : g_before_first;
 }
 
 /// End of the token that starts at or before 'p'.
@@ -186,7 +192,8 @@ std::string Obj_file::read_chunk(Text_cursor& in)
 
 void Obj_file::warn_field(int statement, std::string_view keyword, std::string_view rest) const
 {
-    std::cerr << "WARNING line " << statement << ": the field '" << keyword << rest
+    std::cerr << "WARNING line " << statement << ": the field '"
+              << warning_echo(std::string(keyword) + std::string(rest))
               << "' could not be read in file " << _file_path << "\n";
 }
 
@@ -374,15 +381,13 @@ void Obj_file::read_material_lib(Text_cursor& in)
         // would only append copies that no usemtl can reach (the first material of
         // a name wins), and a file naming one library many times would multiply
         // the material list by that number.
-        struct stat st = {};
-        const bool known = stat(lib.c_str(), &st) == 0;
-        const std::pair<std::uint64_t, std::uint64_t> id(st.st_dev, st.st_ino);
-        if (known && _libraries_read.count(id)) return;
-        if (!load_mtl(lib.c_str())) {
+        Input_file file(lib);
+        if (file.is_open() && _libraries_read.count(file.id())) return;
+        if (!load_mtl(file, lib.c_str())) {
             std::cerr << "[WARNING] Unable to load material file: " << lib << "\n";
             return;
         }
-        if (known) _libraries_read.insert(id);
+        _libraries_read.insert(file.id());
     };
     // Every name on the statement's own line is a library.
     std::string_view word = in.word_on_line();

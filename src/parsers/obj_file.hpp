@@ -14,6 +14,7 @@
 
 namespace Loader {
 
+class Input_file;
 class Text_cursor;
 // Pieces cut out by the writer (obj_writer.cpp).
 namespace In {
@@ -84,6 +85,8 @@ private:
     void read_points(Text_cursor& in);
     void read_line(Text_cursor& in);
 
+    /// load_mtl on a library already opened ('path' names it in warnings).
+    bool load_mtl(Input_file& file, const char* path);
     /// Reserves the lists for the statements of 'text' (a whole file).
     void reserve_lists(const std::string& text);
     /// Closes the current material range of the last group at the current face.

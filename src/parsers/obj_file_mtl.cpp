@@ -2,7 +2,9 @@
 
 #include "parsers/obj_file.hpp"
 
+#include "parsers/input_file.hpp"
 #include "parsers/text_cursor.hpp"
+#include "parsers/warning_echo.hpp"
 
 #include <cctype>
 #include <iostream>
@@ -22,8 +24,14 @@ bool floats_on_line(Text_cursor& in, float* out, int count)
 
 bool Obj_file::load_mtl(const char* path)
 {
+    Input_file file(path);
+    return load_mtl(file, path);
+}
+
+bool Obj_file::load_mtl(Input_file& file, const char* path)
+{
     std::string text;
-    if (!read_whole_file(path, text)) return false;
+    if (!file.read_all(text)) return false;
 
     std::vector<In::Material>& materials = _mesh->materials;
     // No current material until the file's first "newmtl".
@@ -41,8 +49,9 @@ bool Obj_file::load_mtl(const char* path)
         const char* after_keyword = in.pos();
         auto warn = [&](const char* what) {
             in.set_pos(after_keyword);
-            std::cerr << "WARNING: the material field '" << keyword << in.rest_of_line() << "' "
-                      << what << " in file " << path << "\n";
+            std::cerr << "WARNING: the material field '"
+                      << warning_echo(keyword + std::string(in.rest_of_line())) << "' " << what
+                      << " in file " << path << "\n";
         };
 
         if (keyword == "newmtl") {

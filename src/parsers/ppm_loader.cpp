@@ -1,5 +1,7 @@
 #include "parsers/ppm_loader.hpp"
 
+#include "parsers/input_file.hpp"
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -7,7 +9,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <vector>
 
 namespace Loader {
@@ -19,11 +20,6 @@ const int g_line_size = 100;
 
 // Largest pixel block accepted: keeps 3 * w * h and w * h * 4 far from any overflow.
 const uint64_t g_max_pixel_bytes = uint64_t(1) << 31;
-
-struct File_closer
-{
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
 
 bool read_line(std::FILE* f, char* line)
 {
@@ -58,7 +54,8 @@ long long bytes_left(std::FILE* f)
 
 bool load(const std::string& path, int& width, int& height, int*& data, bool alpha)
 {
-    std::unique_ptr<std::FILE, File_closer> f(std::fopen(path.c_str(), "rb"));
+    Input_file file(path);
+    const Stdio_file f = file.release_to_stdio();
     if (!f) {
         std::printf("Image does not exist \n");
         return false;

@@ -1,5 +1,4 @@
-#ifndef QV_PARSERS_PPM_LOADER_HPP
-#define QV_PARSERS_PPM_LOADER_HPP
+#pragma once
 
 #include <string>
 
@@ -20,5 +19,3 @@ public:
 };
 
 } // namespace Loader
-
-#endif

@@ -9,44 +9,7 @@
 #include <limits>
 #include <system_error>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace Loader {
-
-bool read_whole_file(const std::string& path, std::string& out)
-{
-    out.clear();
-    // Only regular files are read: a file may name a device such as /dev/zero,
-    // which never ends, or a FIFO, which the non-blocking open keeps from
-    // stalling the reader until someone writes to it.
-    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return false;
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return false;
-    }
-    // One read into a buffer of the file's size (one more byte to see its end);
-    // files that report no size, or grow meanwhile, are read in growing chunks.
-    out.resize(std::max<std::size_t>(std::size_t(st.st_size) + 1, 4096));
-    std::size_t size = 0;
-    bool ok = true;
-    while (true) {
-        ssize_t n = ::read(fd, &out[size], out.size() - size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            ok = n == 0;
-            break;
-        }
-        size += std::size_t(n);
-        if (size == out.size()) out.resize(out.size() * 2);
-    }
-    ::close(fd);
-    out.resize(ok ? size : 0);
-    return ok;
-}
 
 bool parse_float_slow(const char*& p, const char* end, float& out)
 {

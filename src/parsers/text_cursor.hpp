@@ -5,11 +5,6 @@
 
 namespace Loader {
 
-/// Reads a whole file into `out` (replacing its content). False when the file
-/// can't be opened or read, or is no regular file (a device, a FIFO, a folder). Readers parse the
-/// bytes in memory: far faster than formatted stream input, and every read is checked.
-bool read_whole_file(const std::string& path, std::string& out);
-
 /// Forward-only cursor over text held in memory, with the token rules of the
 /// standard library's formatted input (C locale). Every read says whether it
 /// succeeded and never moves past the end, so malformed input cannot stall a

@@ -1,8 +1,10 @@
 #include "parsers/weights_loader.hpp"
 
+#include "parsers/input_file.hpp"
+
 #include <cassert>
+#include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -11,6 +13,16 @@ namespace Loader {
 namespace Weights_loader {
 
 namespace {
+
+/// The next line without its line feed; empty at the end of the file.
+std::string next_line(std::FILE* f)
+{
+    std::string line;
+    int c;
+    while ((c = std::fgetc(f)) != EOF && c != '\n')
+        line += char(c);
+    return line;
+}
 
 bool is_csv_name(const char* path)
 {
@@ -47,17 +59,17 @@ float read_pairs(const std::string& line, bool csv, std::map<int, float>& map)
 void load(const char* path, int nb_vert, std::vector<std::map<int, float>>& weights)
 {
     assert(nb_vert >= 0);
-    std::ifstream file(path);
-    if (!file.is_open()) {
+    Input_file input(path);
+    const Stdio_file file = input.release_to_stdio();
+    if (!file) {
         std::cerr << "Error opening file: " << path << std::endl;
         return;
     }
     weights.reserve(weights.size() + size_t(nb_vert));
     const bool csv = is_csv_name(path);
     for (int i = 0; i < nb_vert; ++i) {
-        std::string line;
         // Past the end of the file every line is empty.
-        if (!std::getline(file, line)) line.clear();
+        const std::string line = next_line(file.get());
         weights.push_back(std::map<int, float>());
         if (line.empty()) continue;
         const float sum = read_pairs(line, csv, weights.back());

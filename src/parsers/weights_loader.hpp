@@ -1,5 +1,4 @@
-#ifndef QV_PARSERS_WEIGHTS_LOADER_HPP
-#define QV_PARSERS_WEIGHTS_LOADER_HPP
+#pragma once
 
 #include <map>
 #include <vector>
@@ -19,5 +18,3 @@ void load(const char* path, int nb_vert, std::vector<std::map<int, float>>& weig
 } // namespace Weights_loader
 
 } // namespace Loader
-
-#endif

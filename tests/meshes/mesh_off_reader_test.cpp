@@ -1,5 +1,8 @@
 #include "meshes/mesh_off_reader.hpp"
 
+#include "parsers/abs_mesh.hpp"
+#include "parsers/off_file.hpp"
+
 #include "support/scratch_dir.hpp"
 
 #include <gtest/gtest.h>
@@ -122,5 +125,83 @@ TEST_F(Mesh_off_reader_test, malformed_files_are_refused)
         EXPECT_EQ(_err.rfind("WARNING: OFF file " + _path, 0), 0u) << _err;
         EXPECT_EQ(_d.nb_vert, 0) << c;
         EXPECT_TRUE(_d.vert.empty()) << c;
+    }
+}
+
+namespace {
+
+std::vector<int> flat(const std::vector<Loader::Tri_face>& tris)
+{
+    std::vector<int> v;
+    for (const Loader::Tri_face& t : tris)
+        v.insert(v.end(), t.v, t.v + 3);
+    return v;
+}
+
+std::vector<int> flat(const std::vector<Loader::Quad_face>& quads)
+{
+    std::vector<int> v;
+    for (const Loader::Quad_face& q : quads)
+        v.insert(v.end(), q.v, q.v + 4);
+    return v;
+}
+
+/// The text between 'before' and 'after' in 'text', or "?" when it isn't there.
+std::string between(const std::string& text, const std::string& before, const std::string& after)
+{
+    const std::size_t b = text.find(before);
+    const std::size_t e = b == std::string::npos ? b : text.find(after, b + before.size());
+    return e == std::string::npos ? "?" : text.substr(b + before.size(), e - b - before.size());
+}
+
+} // namespace
+
+// The loader and the mesh constructor read OFF through one parser: the same faces from the same
+// text, the same refusals with their own messages, and the constructor's own demands on top
+// (a vertex, indices inside the vertices), which the loader leaves to the import check.
+TEST_F(Mesh_off_reader_test, both_off_readings_agree)
+{
+    const std::string tri = "0 0 0 1 0 0 0 1 0\n";
+    const std::string cases[] = {
+        "OFF\n5 4 0\n" + g_five + "3 0 1 2\n4 0 1 2 3\n5 0 1 2 3 4\n2 0 1\n",
+        "OFF 6 2 0 " + g_five + "0 0 1 6 0 1 2 3 4 5\t4 5 4 3 2",
+        "OFF\r\n3 1 9\r\n" + tri + "3 2 1 0\r\n",
+        "OFF\n3 0 0\n" + tri,
+        "COFF\n3 1 0\n" + tri,
+        "OFF\n3 1\n",
+        "OFF\n-3 1 0\n" + tri,
+        "OFF\n3 1 0\n0 0 0 1 0\n",
+        "OFF\n3 2 0\n" + tri + "3 0 1 2\n",
+        "OFF\n3 1 0\n" + tri + "999999999 0\n",
+        "OFF\n3 1 0\n" + tri + "3 0 1 3\n", // constructor only: index past the vertices
+        "OFF\n0 0 0\n",                     // constructor only: no vertex
+    };
+    for (const std::string& text : cases) {
+        const EStatus::Status_t status = read(text);
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        Loader::Off_file off(_path);
+        const std::string off_err = testing::internal::GetCapturedStderr();
+        testing::internal::GetCapturedStdout();
+        const bool off_ok = !off._mesh._groups.empty();
+
+        if (status == EStatus::OK) {
+            ASSERT_TRUE(off_ok) << text;
+            EXPECT_EQ(flat(off._mesh._raw_tris), _d.tri) << text;
+            EXPECT_EQ(flat(off._mesh._raw_quads), _d.quad) << text;
+            EXPECT_EQ(int(off._mesh._vertices.size()), _d.nb_vert) << text;
+        } else if (status == EStatus::NOT_OFF) {
+            EXPECT_FALSE(off_ok) << text;
+            EXPECT_EQ(_err, "this is not an OFF file\n");
+            EXPECT_EQ(off_err, "ERROR: this is not an OFF file\n");
+        } else if (off_ok) {
+            // Refused by the constructor alone.
+            const std::string why = between(_err, "is not valid (", ")");
+            EXPECT_TRUE(why == "vertex index out of range" || why == "no vertex") << _err;
+        } else {
+            EXPECT_EQ(between(_err, "is not valid (", ")\n"),
+                      between(off_err, "ERROR: ", " in OFF"))
+                << text;
+        }
     }
 }

@@ -146,6 +146,10 @@ const Bad_case g_bad_cases[] = {
     {"d_halo", "d -halo 0.5", "d -halo 0.5"},
     {"map_without_name", "map_Kd", "map_kd"},
     {"crlf", "Kd 1\r", "kd 1"},
+    // A long line is quoted by its first 80 bytes.
+    {"long_line",
+     "Kd 1 2 33333333333333333333333333333333333333333333333333333333333333333333333333333333x",
+     "kd 1 2 3333333333333333333333333333333333333333333333333333333333333333333333333..."},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, Mtl_bad, testing::ValuesIn(g_bad_cases),

@@ -2,6 +2,7 @@
 #include "parsers/text_cursor.hpp"
 
 #include "parsers/abs_mesh.hpp"
+#include "parsers/import_check.hpp"
 #include "support/scratch_dir.hpp"
 
 #include <gtest/gtest.h>
@@ -147,6 +148,15 @@ const Read_case g_read_cases[] = {
     {"blank_file", " \n\t\r\n", "", "", 0},
     {"nul_bytes", std::string("v 1 2 3\0\nf 1 1 1\0", 18), "0,0,0;-1,-1,-1;-1,-1,-1",
      std::string("WARNING line 2: the field '") + '\0' + "' could not be read in file <path>\n", 1},
+    // A long line is quoted by its beginning: a file of such lines must not flood the stream.
+    {"long_line_quoted_in_part", "o " + std::string(300, 'x') + "\nv 1 2 3\n", "",
+     "WARNING line 1: the field 'o " + std::string(78, 'x') +
+         "...' could not be read in file <path>\n",
+     1},
+    {"long_statement_quoted_in_part", "v 1 2 " + std::string(100, '7') + "x\n", "",
+     "WARNING line 1: the field 'v 1 2 " + std::string(74, '7') +
+         "...' could not be read in file <path>\n",
+     0},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, Obj_read, testing::ValuesIn(g_read_cases),
@@ -318,6 +328,30 @@ TEST_F(Obj_file_fixture, library_that_is_no_regular_file_is_not_read)
     read("mtllib /dev/zero\nv 1 2 3\n");
     EXPECT_EQ(_errors, "[WARNING] Unable to load material file: /dev/zero\n");
     EXPECT_EQ(mesh().vertices.size(), 1u);
+}
+
+// A negative number counts back from the latest element; one that counts back past the first
+// names nothing, which is not the "none" of a number left out: the face is dropped.
+TEST_F(Obj_file_fixture, negative_number_before_the_first_element_drops_its_face)
+{
+    const std::string four = "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 0\nvt 0 0\nvt 1 0\nvt 0 1\n"
+                             "vt 1 1\nvn 0 0 1\nvn 0 1 0\nvn 1 0 0\nvn 0 0 -1\n";
+    const char* faces[] = {"f 1//-5 2//1 3//1", "f 1/-5 2/1 3/1", "f -5 2 3",
+                           "f 1/1/-9 2/1/1 3/1/1"};
+    for (const char* f : faces) {
+        read(four + f + "\nf 1//4 2//1 3//1\n");
+        ASSERT_EQ(mesh().faces.size(), 2u) << f;
+        const Loader::In::Face& bad = mesh().faces[0];
+        EXPECT_TRUE(bad.v[0] < -1 || bad.t[0] < -1 || bad.n[0] < -1) << f;
+        Loader::Abs_mesh m;
+        _obj.get_mesh(m);
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(Loader::check_import(m)) << f;
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find("WARNING: 1 face(s)"), std::string::npos) << f << err;
+        ASSERT_EQ(m._triangles.size(), 1u) << f;
+        EXPECT_EQ(m._triangles[0].n[0], 3) << f; // the face that counts back within the list
+    }
 }
 
 TEST_F(Obj_file_fixture, points_with_continuation_and_lines)

@@ -1,10 +1,6 @@
 #include "parsers/text_cursor.hpp"
 
-#include "support/scratch_dir.hpp"
-
 #include <gtest/gtest.h>
-
-#include <sys/stat.h>
 
 #include <charconv>
 #include <cmath>
@@ -97,40 +93,6 @@ TEST(Text_cursor, words)
     EXPECT_EQ(in.rest_of_line(), "");
     EXPECT_EQ(in.word(), "ef");
     EXPECT_EQ(in.word(), "");
-}
-
-TEST(Text_cursor, read_whole_file)
-{
-    std::string out = "old";
-    EXPECT_FALSE(Loader::read_whole_file("/no/such/file", out));
-    EXPECT_TRUE(out.empty());
-    EXPECT_FALSE(Loader::read_whole_file("/tmp", out));
-    // A device that never ends and a FIFO without writer (which would block a
-    // plain open) are refused at once.
-    EXPECT_FALSE(Loader::read_whole_file("/dev/zero", out));
-    Scratch_dir dir;
-    const std::string fifo = dir.dir() + "fifo";
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    EXPECT_FALSE(Loader::read_whole_file(fifo, out));
-    EXPECT_TRUE(out.empty());
-}
-
-TEST(Text_cursor, read_whole_file_sizes)
-{
-    Scratch_dir dir;
-    for (std::size_t size : {std::size_t(0), std::size_t(1), std::size_t(4095), std::size_t(4096),
-                             std::size_t(100000)}) {
-        std::string text(size, 'x');
-        for (std::size_t i = 0; i < size; i += 7)
-            text[i] = char('a' + i % 26);
-        std::string out = "old";
-        EXPECT_TRUE(Loader::read_whole_file(dir.write("f", text), out)) << size;
-        EXPECT_EQ(out, text) << size;
-    }
-    // A regular file that reports no size is read to its end all the same.
-    std::string out;
-    EXPECT_TRUE(Loader::read_whole_file("/proc/self/status", out));
-    EXPECT_NE(out.find("Name:"), std::string::npos);
 }
 
 } // namespace

@@ -1,68 +1,34 @@
 #include "gl_test_env.hpp"
 
-#include <QApplication>
-#include <QGLWidget>
+#include "hidden_gl_context.hpp"
 
-#include <cstdio>
-
-namespace {
-
-// glInit() is protected; a hidden widget never gets its initializeGL through updateGL() on Qt 5.
-class Hidden_gl_widget : public QGLWidget
-{
-public:
-    explicit Hidden_gl_widget(const QGLWidget* share = nullptr)
-        : QGLWidget(QGLFormat(QGL::DoubleBuffer | QGL::DepthBuffer | QGL::Rgba), nullptr, share)
-    {
-        resize(64, 64);
-    }
-    void init() { glInit(); }
-
-protected:
-    void initializeGL() override {}
-};
-
-QApplication* g_test_app = nullptr;
-Hidden_gl_widget* g_test_widget = nullptr;
-
-} // namespace
+#include <memory>
+#include <string>
 
 void Gl_test_env::SetUp()
 {
-    g_test_app = new QApplication(_argc, _argv);
-    g_test_widget = new Hidden_gl_widget();
-    g_test_widget->init();
-    g_test_widget->makeCurrent();
-    ASSERT_TRUE(g_test_widget->isValid()) << "no OpenGL context (is a display available?)";
-    glewExperimental = GL_TRUE;
-    const GLenum err = glewInit();
-    ASSERT_EQ(err, static_cast<GLenum>(GLEW_OK)) << glewGetErrorString(err);
-    // glewInit may leave a harmless GL_INVALID_ENUM behind; guarded calls must not see it.
-    while (glGetError() != GL_NO_ERROR) {
-    }
+    std::string error;
+    ASSERT_TRUE(Hidden_gl_context::open(_argc, _argv, error)) << error;
 }
 
 void Gl_test_env::TearDown()
 {
-    delete g_test_widget;
-    g_test_widget = nullptr;
-    delete g_test_app;
-    g_test_app = nullptr;
+    Hidden_gl_context::close();
 }
 
 QGLWidget* Gl_test_env::widget()
 {
-    return g_test_widget;
+    return Hidden_gl_context::widget();
 }
 
 void Gl_test_env::make_current()
 {
-    if (g_test_widget) g_test_widget->makeCurrent();
+    if (Hidden_gl_context::widget()) Hidden_gl_context::widget()->makeCurrent();
 }
 
 std::unique_ptr<QGLWidget> Gl_test_env::new_shared_widget()
 {
-    auto w = std::make_unique<Hidden_gl_widget>(g_test_widget);
+    auto w = std::make_unique<Hidden_gl_context::Hidden_gl_widget>(Hidden_gl_context::widget());
     w->init();
     w->makeCurrent();
     EXPECT_TRUE(w->isValid() && w->isSharing()) << "no second context sharing the test context";
