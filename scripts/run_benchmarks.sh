@@ -77,6 +77,8 @@ echo "load averages (1, 5, 15 min) before: $(load); $rounds rounds of ${#runs[@]
 
 out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT
+# The mesh benchmarks make their large files once for all their processes.
+export QV_MESH_BENCH_DIR="${QV_MESH_BENCH_DIR:-$out/meshes}"
 results="$out/results.csv" # round,tag,name,ms,mb_per_s
 for ((r = 1; r <= rounds; ++r)); do
   order=("${!runs[@]}")
@@ -125,8 +127,8 @@ native eval_grid generic eval_grid -
 native obj_quorval native obj_tinyobjloader 0.222
 native obj_assimp native obj_quorval -
 native off_quorval native off_assimp 1
-native obj_quorval_build native obj_quorval 2
-native off_quorval_build native off_quorval 2
+native obj_quorval_build native obj_quorval 1
+native off_quorval_build native off_quorval 1
 native fan/64 native grid/64 -
 native fan/256 native grid/256 -
 EOF
