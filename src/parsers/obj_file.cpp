@@ -1,6 +1,8 @@
 #include "parsers/obj_file.hpp"
 
 #include "parsers/abs_mesh.hpp"
+#include "parsers/file_contents.hpp"
+#include "parsers/huge_pages.hpp"
 #include "parsers/input_file.hpp"
 #include "parsers/material_fields.hpp"
 #include "parsers/text_cursor.hpp"
@@ -105,7 +107,7 @@ bool is_free_form(std::string_view word)
 
 } // namespace
 
-void Obj_file::reserve_lists(const std::string& text)
+void Obj_file::reserve_lists(std::string_view text)
 {
     // Counting the lines by their first letters is far cheaper than growing the
     // lists of a large file step by step.
@@ -125,10 +127,10 @@ void Obj_file::reserve_lists(const std::string& text)
         if (!nl) break;
         p = static_cast<const char*>(nl) + 1;
     }
-    _mesh->vertices.reserve(nb_v);
-    _mesh->tex_coords.reserve(nb_vt);
-    _mesh->normals.reserve(nb_vn);
-    _mesh->faces.reserve(nb_f);
+    reserve_huge(_mesh->vertices, nb_v);
+    reserve_huge(_mesh->tex_coords, nb_vt);
+    reserve_huge(_mesh->normals, nb_vn);
+    reserve_huge(_mesh->faces, nb_f);
 }
 
 Obj_file::Obj_file()
@@ -204,8 +206,9 @@ bool Obj_file::import_file(const std::string& path)
     _libraries_read.clear();
     _first_material.clear();
     _nb_named = 0;
-    std::string text;
-    if (!read_whole_file(path, text)) return false;
+    File_contents contents;
+    if (!contents.load(path)) return false;
+    const std::string_view text = contents.text();
 
     Wavefront_mesh& m = *_mesh;
     Wavefront_data& d = *_data;

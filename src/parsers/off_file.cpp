@@ -1,7 +1,7 @@
 #include "parsers/off_file.hpp"
 
 #include "parsers/huge_pages.hpp"
-#include "parsers/input_file.hpp"
+#include "parsers/file_contents.hpp"
 #include "parsers/off_parser.hpp"
 
 #include <iostream>
@@ -39,14 +39,14 @@ bool Off_file::import_file(const std::string& path)
     _mesh.clear();
     _mesh._mesh_path = _path;
 
-    std::string text;
-    if (!read_whole_file(path, text)) {
+    File_contents contents;
+    if (!contents.load(path)) {
         std::cout << "error loading file : " << path << std::endl;
         return false;
     }
     Off_parser::Content content;
     std::string why;
-    const Off_parser::EStatus::Status_t status = Off_parser::parse(text, content, why);
+    const Off_parser::EStatus::Status_t status = Off_parser::parse(contents.text(), content, why);
     if (status == Off_parser::EStatus::NOT_OFF) {
         std::cerr << "ERROR: this is not an OFF file" << std::endl;
         return false;
