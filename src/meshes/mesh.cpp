@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <iostream>
+#include <thread>
 
 namespace {
 
@@ -222,15 +223,23 @@ bool Mesh::load(const Loader::Abs_mesh& mesh)
         regroup_faces_by_material();
         regroup_transcelucent_materials();
     }
+    // The adjacency depends on the faces alone: it is computed on another thread while this
+    // one makes the normals, the tangents and the buffer objects (GL calls stay here). Neither
+    // side writes what the other reads; the ring messages are printed at their usual place.
+    Mesh_topo::Ring_messages ring_messages;
+    std::thread topology([this, &ring_messages] {
+        compute_piv();
+        compute_face_index();
+        compute_1st_ring(&ring_messages);
+        compute_edges();
+    });
     if (!_has_normals) compute_normals();
     if (_has_tex_coords) compute_tangents();
 
     init_vbos();
-
-    compute_piv();
-    compute_face_index();
-    compute_1st_ring();
-    compute_edges();
+    topology.join();
+    std::cerr << ring_messages.err << std::flush;
+    std::cout << ring_messages.out << std::flush;
 
     _is_initialized = true;
     return true;
@@ -375,21 +384,26 @@ void Mesh::compute_piv()
 void Mesh::compute_face_index()
 {
     assert(_size_unpacked_vert_array > 0);
+    // Four independent lists, the unpacked ones on a thread of their own: most of their cost
+    // is allocation and first touches of memory, which run side by side.
+    std::thread unpacked([this] {
+        Mesh_topo::compute_face_lists(_size_unpacked_vert_array, _unpacked_tri, _nb_tri, 3,
+                                      _tri_list_per_unpacked_vert);
+        Mesh_topo::compute_face_lists(_size_unpacked_vert_array, _unpacked_quad, _nb_quad, 4,
+                                      _quad_list_per_unpacked_vert);
+    });
     Mesh_topo::compute_face_lists(_nb_vert, _tri, _nb_tri, 3, _tri_list_per_vert);
     Mesh_topo::compute_face_lists(_nb_vert, _quad, _nb_quad, 4, _quad_list_per_vert);
-    Mesh_topo::compute_face_lists(_size_unpacked_vert_array, _unpacked_tri, _nb_tri, 3,
-                                  _tri_list_per_unpacked_vert);
-    Mesh_topo::compute_face_lists(_size_unpacked_vert_array, _unpacked_quad, _nb_quad, 4,
-                                  _quad_list_per_unpacked_vert);
+    unpacked.join();
 }
 
-void Mesh::compute_1st_ring()
+void Mesh::compute_1st_ring(Mesh_topo::Ring_messages* messages)
 {
     Mesh_topo::First_rings rings;
     rings.is_closed = _is_closed;
     rings.is_manifold = _is_manifold;
     Mesh_topo::compute_1st_ring(_nb_vert, _is_connected, _tri, _quad, _tri_list_per_vert,
-                                _quad_list_per_vert, rings);
+                                _quad_list_per_vert, rings, 0, messages);
     _is_closed = rings.is_closed;
     _is_manifold = rings.is_manifold;
     _not_manifold_verts.swap(rings.not_manifold_verts);

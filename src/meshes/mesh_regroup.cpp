@@ -43,6 +43,18 @@ bool regroup_faces_by_material(std::vector<Mat_grp>& grps, int nb_mat, int nb_fa
     if (!runs_cover_exactly_once(grps, nb_mat, nb_face)) return false;
     if (nb_face == 0) return true;
 
+    // Runs already in material order (one material, or a file written that way) stay where
+    // they are: nothing to copy.
+    bool in_place = true;
+    int at = 0;
+    for (int m = 0; m < nb_mat && in_place; ++m)
+        for (const Mat_grp& g : grps)
+            if (g.mat_idx == m) {
+                in_place = in_place && g.starting_idx == at;
+                at += g.nb_face;
+            }
+    if (in_place) return true;
+
     int* new_faces = new int[corners * nb_face];
     int* new_unpacked = new int[corners * nb_face];
     int acc = 0;

@@ -29,8 +29,7 @@ void Off_file::get_anims(std::vector<Base_anim_eval*>& anims) const
 
 int Off_file::fill_scene(Scene_tree& tree, int kinds)
 {
-    Abs_mesh copy = _mesh;
-    return add_mesh_object(tree, kinds, copy);
+    return add_mesh_object(tree, kinds, _mesh);
 }
 
 bool Off_file::import_file(const std::string& path)
