@@ -362,10 +362,9 @@ int main(int argc, char** argv)
     }
 
     auto reg = [](const char* name, void (*fn)(benchmark::State&)) {
-        benchmark::RegisterBenchmark(name, fn)
-            ->Unit(benchmark::kMillisecond)
-            ->MinTime(1.0)
-            ->UseRealTime();
+        // No minimum time of its own: --benchmark_min_time decides, down to one iteration in a
+        // fresh process (what a user's first import meets: every page of memory new).
+        benchmark::RegisterBenchmark(name, fn)->Unit(benchmark::kMillisecond)->UseRealTime();
     };
     reg("obj_quorval", obj_quorval);
     reg("obj_tinyobjloader", obj_tinyobjloader);

@@ -2,7 +2,6 @@
 
 #include "parsers/abs_mesh.hpp"
 #include "parsers/file_contents.hpp"
-#include "parsers/huge_pages.hpp"
 #include "parsers/input_file.hpp"
 #include "parsers/material_fields.hpp"
 #include "parsers/text_cursor.hpp"
@@ -127,10 +126,10 @@ void Obj_file::reserve_lists(std::string_view text)
         if (!nl) break;
         p = static_cast<const char*>(nl) + 1;
     }
-    reserve_huge(_mesh->vertices, nb_v);
-    reserve_huge(_mesh->tex_coords, nb_vt);
-    reserve_huge(_mesh->normals, nb_vn);
-    reserve_huge(_mesh->faces, nb_f);
+    _mesh->vertices.reserve(nb_v);
+    _mesh->tex_coords.reserve(nb_vt);
+    _mesh->normals.reserve(nb_vn);
+    _mesh->faces.reserve(nb_f);
 }
 
 Obj_file::Obj_file()

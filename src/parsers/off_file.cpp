@@ -1,6 +1,5 @@
 #include "parsers/off_file.hpp"
 
-#include "parsers/huge_pages.hpp"
 #include "parsers/file_contents.hpp"
 #include "parsers/off_parser.hpp"
 
@@ -60,7 +59,7 @@ bool Off_file::import_file(const std::string& path)
 
     // The raw triangles, then two triangles per quadrilateral.
     const std::size_t nb_tris = _mesh._raw_tris.size() + 2 * _mesh._raw_quads.size();
-    reserve_huge(_mesh._triangles, nb_tris);
+    _mesh._triangles.reserve(nb_tris);
     _mesh._triangles.assign(_mesh._raw_tris.begin(), _mesh._raw_tris.end());
     for (const Quad_face& q : _mesh._raw_quads) {
         const int corners[2][3] = {{0, 1, 2}, {0, 2, 3}};
