@@ -182,6 +182,27 @@ bool Mesh::load(const Loader::Abs_mesh& mesh)
         }
     }
 
+    // The adjacency of the packed faces depends on them alone: it is computed on another
+    // thread while this one unpacks, makes the normals, tangents and buffer objects (GL calls
+    // stay here). It starts at once when the regrouping below will leave the faces where they
+    // are (one material, or runs in material order), otherwise after it. Neither side writes
+    // what the other reads; the ring messages are printed at their usual place.
+    if (!mesh._groups.empty()) build_material_lists(mesh, mesh._mesh_path);
+    Mesh_topo::Ring_messages ring_messages;
+    std::thread topology;
+    auto start_topology = [&] {
+        topology = std::thread([this, &ring_messages] {
+            compute_piv();
+            compute_packed_face_lists();
+            compute_1st_ring(&ring_messages);
+            compute_edges();
+        });
+    };
+    const bool faces_stay =
+        mesh._groups.empty() ||
+        Mesh_regroup::in_material_order(_mat_grps_tri, static_cast<int>(_materials.size()));
+    if (faces_stay) start_topology();
+
     Mesh_unpack::Result unpacked;
     Mesh_unpack::unpack(_nb_vert, mesh._triangles.data(), _nb_tri, unpacked);
     _packed_vert_map = new Packed_data[_nb_vert];
@@ -219,24 +240,16 @@ bool Mesh::load(const Loader::Abs_mesh& mesh)
     }
 
     if (!mesh._groups.empty()) {
-        build_material_lists(mesh, mesh._mesh_path);
         regroup_faces_by_material();
         regroup_transcelucent_materials();
     }
-    // The adjacency depends on the faces alone: it is computed on another thread while this
-    // one makes the normals, the tangents and the buffer objects (GL calls stay here). Neither
-    // side writes what the other reads; the ring messages are printed at their usual place.
-    Mesh_topo::Ring_messages ring_messages;
-    std::thread topology([this, &ring_messages] {
-        compute_piv();
-        compute_face_index();
-        compute_1st_ring(&ring_messages);
-        compute_edges();
-    });
+    if (!faces_stay) start_topology();
+    std::thread unpacked_lists([this] { compute_unpacked_face_lists(); });
     if (!_has_normals) compute_normals();
     if (_has_tex_coords) compute_tangents();
 
     init_vbos();
+    unpacked_lists.join();
     topology.join();
     std::cerr << ring_messages.err << std::flush;
     std::cout << ring_messages.out << std::flush;
@@ -384,17 +397,25 @@ void Mesh::compute_piv()
 void Mesh::compute_face_index()
 {
     assert(_size_unpacked_vert_array > 0);
-    // Four independent lists, the unpacked ones on a thread of their own: most of their cost
-    // is allocation and first touches of memory, which run side by side.
-    std::thread unpacked([this] {
-        Mesh_topo::compute_face_lists(_size_unpacked_vert_array, _unpacked_tri, _nb_tri, 3,
-                                      _tri_list_per_unpacked_vert);
-        Mesh_topo::compute_face_lists(_size_unpacked_vert_array, _unpacked_quad, _nb_quad, 4,
-                                      _quad_list_per_unpacked_vert);
-    });
+    // The packed and the unpacked lists side by side: most of their cost is allocation and
+    // first touches of memory.
+    std::thread unpacked([this] { compute_unpacked_face_lists(); });
+    compute_packed_face_lists();
+    unpacked.join();
+}
+
+void Mesh::compute_packed_face_lists()
+{
     Mesh_topo::compute_face_lists(_nb_vert, _tri, _nb_tri, 3, _tri_list_per_vert);
     Mesh_topo::compute_face_lists(_nb_vert, _quad, _nb_quad, 4, _quad_list_per_vert);
-    unpacked.join();
+}
+
+void Mesh::compute_unpacked_face_lists()
+{
+    Mesh_topo::compute_face_lists(_size_unpacked_vert_array, _unpacked_tri, _nb_tri, 3,
+                                  _tri_list_per_unpacked_vert);
+    Mesh_topo::compute_face_lists(_size_unpacked_vert_array, _unpacked_quad, _nb_quad, 4,
+                                  _quad_list_per_unpacked_vert);
 }
 
 void Mesh::compute_1st_ring(Mesh_topo::Ring_messages* messages)
