@@ -8,6 +8,7 @@
 #include "utils/gl_utils/glsave.hpp"
 #include "utils/mat3_cu.hpp"
 
+#include <atomic>
 #include <cassert>
 
 // The buffers are filled straight from these types: they must be packed floats.
@@ -26,13 +27,21 @@ Vec3_cu from_fit(const Obj_HRBF::Fit::Vector& v)
     return Vec3_cu(v(0), v(1), v(2));
 }
 
+// Shared by all objects, so that an object created where a deleted one lived never takes up its
+// numbers.
+uint64_t next_revision()
+{
+    static std::atomic<uint64_t> last(0);
+    return ++last;
+}
+
 } // namespace
 
 Obj_HRBF::Obj_HRBF()
     : Obj(), _picker(nullptr), _normals_bo(nullptr), _positions_bo(nullptr), _colors_bo(nullptr),
       _color_unselected(0.f, 0.f, 1.f, 1.f), _color_selected(1.f, 1.f, 0.f, 1.f),
       _normal_length(1.f), _line_width(2.f), _point_size(5.f), _display_samples(false),
-      _bbox_valid(false)
+      _bbox_valid(false), _revision(0)
 {
     _render_mode = EObj::IMPLICIT;
     _picker = new Edit_pick(this);
@@ -192,6 +201,7 @@ void Obj_HRBF::update_hrbf_evaluator()
         normals.push_back(to_fit(s._normal));
     }
     _hrbf.hermite_fit(points, normals);
+    _revision = next_revision();
     std::lock_guard<std::mutex> lock(_bbox_mutex);
     _bbox_valid = false;
 }

@@ -70,6 +70,8 @@ public:
     /// Box of the 0.5 level, kept until the fit changes. Empty when there are no samples.
     /// GUI thread only (like every mutation).
     BBox_cu get_bbox() const override;
+    /// A new process-wide number at every refit.
+    uint64_t revision() const override { return _revision; }
 
     // -------------------------------------------------------------------------
     /// @name Samples
@@ -136,6 +138,7 @@ private:
     mutable std::mutex _bbox_mutex;
     mutable bool _bbox_valid;
     mutable BBox_cu _bbox;
+    uint64_t _revision;
 };
 
 #endif // QV_HRBF_OBJ_HRBF_HPP

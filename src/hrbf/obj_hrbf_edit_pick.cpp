@@ -2,6 +2,7 @@
 
 #include "hrbf/obj_hrbf_io.hpp"
 #include "hrbf/sample_ref.hpp"
+#include "scene_tree/obj_draw_guards.hpp"
 #include "utils/gl_utils/glassert.hpp"
 #include "utils/gl_utils/glpick_fbo.hpp"
 #include "utils/gl_utils/glsave.hpp"
@@ -34,14 +35,6 @@ void remove_func(Data* d)
     assert(ref->_obj_hrbf == g_remove_func_attr_obj_hrbf);
     g_remove_func_attr_obj_hrbf->delete_sample(ref->_id);
 }
-
-// Puts Obj::_use_shader back on every way out of select().
-struct Use_shader_off
-{
-    Use_shader_off() : _saved(Obj::_use_shader) { Obj::_use_shader = false; }
-    ~Use_shader_off() { Obj::_use_shader = _saved; }
-    bool _saved;
-};
 
 } // namespace
 
@@ -125,7 +118,7 @@ void Obj_HRBF::Edit_pick::load_transform(const Saved_frames& v)
 bool Obj_HRBF::Edit_pick::select(Data_set& set, const Vec2i_cu& pos, const Params& params)
 {
     assert(params.pick_fbo != nullptr);
-    Use_shader_off no_shader;
+    Use_shader_guard no_shader(false);
     const Transfo tr = _obj_hrbf->global_frame();
     const Transfo eye = params.camera.get_eye_transfo();
     const Transfo proj = params.camera.get_proj_transfo();

@@ -1,6 +1,7 @@
 #include "scene_tree/scene_tree.hpp"
 
 #include "scene_tree/obj_dummy.hpp"
+#include "scene_tree/scene_tree_listener.hpp"
 
 #include <algorithm>
 #include <cassert>
@@ -90,16 +91,45 @@ void erase_first(std::vector<Obj*>& list, const Obj* o)
 
 } // namespace
 
-Scene_tree::Scene_tree() : _objs(), _root(new Obj_dummy())
+Scene_tree::Scene_tree() : _objs(), _root(new Obj_dummy()), _listeners(), _announcing(false)
 {
     _root->_name = "root";
 }
 
 Scene_tree::~Scene_tree()
 {
+    // Everything is announced while the tree is still whole, so listeners may look at it.
+    for (Obj* o : _objs)
+        announce_removal(o);
     for (Obj* o : _objs)
         delete o;
     delete _root;
+    for (Scene_tree_listener* l : _listeners)
+        l->_listened_tree = nullptr;
+}
+
+void Scene_tree::add_listener(Scene_tree_listener* l)
+{
+    assert(!_announcing);
+    assert(std::find(_listeners.begin(), _listeners.end(), l) == _listeners.end());
+    _listeners.push_back(l);
+}
+
+void Scene_tree::remove_listener(Scene_tree_listener* l)
+{
+    assert(!_announcing);
+    const auto it = std::find(_listeners.begin(), _listeners.end(), l);
+    assert(it != _listeners.end());
+    _listeners.erase(it);
+}
+
+void Scene_tree::announce_removal(Obj* obj)
+{
+    const bool outer = _announcing;
+    _announcing = true;
+    for (Scene_tree_listener* l : _listeners)
+        l->obj_removed(obj);
+    _announcing = outer;
 }
 
 bool Scene_tree::check() const
@@ -145,10 +175,16 @@ void Scene_tree::register_obj(Obj* obj, Obj* parent)
 
 void Scene_tree::unregister_obj(Obj* obj)
 {
+    detach_obj(obj, true);
+}
+
+void Scene_tree::detach_obj(Obj* obj, bool announce)
+{
     QV_TREE_REQUIRE(has(obj), "object never registered in this tree.");
     QV_TREE_CHECK();
     QV_TREE_REQUIRE(obj->_parent != nullptr,
                     "corrupted tree ?object registered should always have a parent");
+    if (announce) announce_removal(obj);
 
     const Transfo w = obj->global_frame();
     Obj* parent = obj->_parent;
@@ -199,6 +235,11 @@ void Scene_tree::register_subtree(Obj* node, Obj* parent)
 
 void Scene_tree::unregister_subtree(Obj* node)
 {
+    detach_subtree(node, true);
+}
+
+void Scene_tree::detach_subtree(Obj* node, bool announce)
+{
     assert(node != nullptr);
     QV_TREE_CHECK();
     QV_TREE_REQUIRE(node->_parent != nullptr,
@@ -214,6 +255,9 @@ void Scene_tree::unregister_subtree(Obj* node)
     for (const Obj* n : nodes)
         QV_TREE_REQUIRE(std::find(_objs.begin(), _objs.end(), n) != _objs.end(),
                         "some of the node of the subtree are not registered.");
+    if (announce)
+        for (Obj* n : nodes)
+            announce_removal(n);
 
     node->_local_frame = node->global_frame();
     erase_first(parent->_sons, node);
@@ -226,7 +270,7 @@ void Scene_tree::move_subtree(Obj* node, Obj* parent)
 {
     parent = root_if_null(parent);
     QV_TREE_REQUIRE(parent != node && !has(parent, node), "root must not be in the subtree.");
-    unregister_subtree(node);
+    detach_subtree(node, false);
     register_subtree(node, parent);
 }
 
@@ -238,7 +282,7 @@ void Scene_tree::move_obj(Obj* obj, Obj* parent)
     QV_TREE_CHECK();
     // Refused before the first change: once unregistered, obj is no longer a registered parent.
     QV_TREE_REQUIRE(parent != obj, "parent never registered in this tree.");
-    unregister_obj(obj);
+    detach_obj(obj, false);
     register_obj(obj, parent);
 }
 
@@ -250,6 +294,8 @@ void Scene_tree::transfer_tree(Scene_tree& other, Obj* parent)
     // Into itself: the sons would be appended to the list being walked (endless) and the objects
     // listed twice; the request means nothing, so nothing changes.
     if (&other == this) return;
+    for (Obj* o : other._objs)
+        other.announce_removal(o);
 
     const Transfo inv = parent->global_frame().fast_invert();
     const Transfo r = other._root->_local_frame;

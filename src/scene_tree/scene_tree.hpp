@@ -9,6 +9,7 @@
 #include <vector>
 
 class Obj_dummy;
+class Scene_tree_listener;
 
 /// Owns every scene object and keeps them in a hierarchy under a dummy root named "root", with a
 /// flat list of the registered objects in registration order.
@@ -17,12 +18,18 @@ class Obj_dummy;
 /// re-parenting never moves anything on screen. A request that would corrupt the tree writes an
 /// "ERROR: " line to the standard error stream and stops the program through an assertion.
 /// A null parent or start node stands for the root. GUI thread only.
+///
+/// Every object that leaves the tree (unregistered, deleted, moved to another tree, or deleted
+/// with the tree) is first announced to the tree's listeners (Scene_tree_listener), so that the
+/// pickers and controllers of every viewport drop their pointers to it. Moves within the tree
+/// announce nothing.
 class Scene_tree
 {
 public:
     Scene_tree();
 
-    /// Deletes every registered object in list order, then the root.
+    /// Announces and deletes every registered object in list order, then deletes the root; the
+    /// listeners are left listening to nothing.
     ~Scene_tree();
 
     Scene_tree(const Scene_tree&) = delete;
@@ -37,7 +44,8 @@ public:
     /// Attaches a parentless leaf under parent, keeping its world frame; the tree owns it then.
     void register_obj(Obj* obj, Obj* parent = nullptr);
 
-    /// Detaches one object (not deleted); its sons move to its parent keeping their world frames.
+    /// Announces obj to the listeners, then detaches it (not deleted); its sons move to its parent
+    /// keeping their world frames.
     void unregister_obj(Obj* obj);
 
     /// unregister_obj, then deletes the object.
@@ -46,7 +54,8 @@ public:
     /// Attaches a parentless subtree under parent and registers all its nodes (pre-order).
     void register_subtree(Obj* node, Obj* parent = nullptr);
 
-    /// Detaches a subtree from its parent and unregisters its nodes; nothing is deleted.
+    /// Announces every node of the subtree (pre-order), then detaches the subtree from its parent
+    /// and unregisters its nodes; nothing is deleted.
     void unregister_subtree(Obj* node);
 
     /// Re-parents a registered subtree; parent must not lie inside it.
@@ -55,8 +64,8 @@ public:
     /// Re-parents one object; its sons stay with its old parent.
     void move_obj(Obj* obj, Obj* parent = nullptr);
 
-    /// Moves every object of another tree under parent; the other tree ends empty. Transferring a
-    /// tree into itself changes nothing.
+    /// Moves every object of another tree under parent (announced to the other tree's listeners);
+    /// the other tree ends empty. Transferring a tree into itself changes nothing.
     void transfer_tree(Scene_tree& other, Obj* parent = nullptr);
 
     /// Empties out, then appends the registered objects of one kind in registration order.
@@ -82,8 +91,23 @@ public:
     Obj* _root;
 
 private:
+    friend class Scene_tree_listener;
+    void add_listener(Scene_tree_listener* l);
+    void remove_listener(Scene_tree_listener* l);
+    /// Tells every listener that obj is about to leave the tree.
+    void announce_removal(Obj* obj);
+
+    // The checked bodies of unregister_obj and unregister_subtree; moves call them with
+    // announce false, since a moved object stays in the tree.
+    void detach_obj(Obj* obj, bool announce);
+    void detach_subtree(Obj* node, bool announce);
+
     Obj* root_if_null(Obj* o) const { return o ? o : _root; }
     const Obj* root_if_null(const Obj* o) const { return o ? o : _root; }
+
+    std::vector<Scene_tree_listener*> _listeners;
+    /// True while the listeners are being told: the list must not change meanwhile.
+    bool _announcing;
 };
 
 #endif // QV_SCENE_TREE_SCENE_TREE_HPP

@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <iterator>
+#include <set>
 #include <thread>
 
 namespace {
@@ -144,6 +145,22 @@ TEST_F(Obj_hrbf_fixture, box_follows_the_fit)
     Sample_ref* r = ref_at(obj, 3);
     obj.set_sample(r->_id, Obj_HRBF::Sample(Point_cu(3, 0, 0), Vec3_cu(1, 0, 0)));
     EXPECT_GT(obj.get_bbox().pmax.x, 3.f);
+}
+
+// The polygoniser skips sampling an object whose revision it has seen: every refit must give a
+// number that no earlier state of any object had.
+TEST_F(Obj_hrbf_fixture, every_refit_gives_a_new_revision)
+{
+    std::set<uint64_t> seen = {0, obj.revision()};
+    Obj_HRBF other;
+    EXPECT_TRUE(seen.insert(other.revision()).second);
+    EXPECT_EQ(obj.revision(), obj.revision());
+    obj.set_sample(ref_at(obj, 3)->_id, Obj_HRBF::Sample(Point_cu(2, 0, 0), Vec3_cu(1, 0, 0)));
+    EXPECT_TRUE(seen.insert(obj.revision()).second);
+    obj.add_sample(Obj_HRBF::Sample(Point_cu(0, -1, 0), Vec3_cu(0, -1, 0)));
+    EXPECT_TRUE(seen.insert(obj.revision()).second);
+    obj.delete_sample(ref_at(obj, 0)->_id);
+    EXPECT_TRUE(seen.insert(obj.revision()).second);
 }
 
 TEST_F(Obj_hrbf_fixture, two_collinear_samples_box_encloses_the_level)

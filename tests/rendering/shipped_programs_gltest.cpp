@@ -84,6 +84,17 @@ const std::vector<Shipped_program>& shipped_programs()
                   "peeling/front_peeling_blend_fragment.glsl", {"TempTex"}),
         vert_frag("peeling_final", "peeling/front_peeling_final_vertex.glsl",
                   "peeling/front_peeling_final_fragment.glsl", {"ColorTex", "BackgroundTex"}),
+        {"marching_cubes",
+         {{GL_VERTEX_SHADER, "marching_cubes/mcubes.vs"},
+          {GL_GEOMETRY_SHADER_EXT, "marching_cubes/mcubes.gs"},
+          {GL_FRAGMENT_SHADER, "marching_cubes/mcubes.fs"}},
+         {},
+         GL_POINTS,
+         GL_TRIANGLE_STRIP,
+         16,
+         {"dataFieldTex", "edgeTableTex", "triTableTex", "isolevel", "dataStep", "world_size",
+          "world_start", "vertDecals[0]", "vertDecals[7]"},
+         {}},
     };
     return programs;
 }

@@ -1,5 +1,7 @@
 #include "scene_tree/obj_dummy.hpp"
 #include "scene_tree/scene_tree.hpp"
+#include "support/expect_transfo.hpp"
+#include "support/test_obj.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,31 +14,6 @@
 namespace {
 
 const float k_pi = 3.14159265358979f;
-
-class Test_obj : public Obj
-{
-public:
-    explicit Test_obj(EObj::Obj_t kind = EObj::MESH, int* deletions = nullptr)
-        : _kind(kind), _deletions(deletions)
-    {
-    }
-    ~Test_obj() override
-    {
-        if (_deletions) ++*_deletions;
-    }
-    Data* clone() const override { return nullptr; }
-    void draw() override {}
-    EObj::Obj_t type_object() const override { return _kind; }
-
-    EObj::Obj_t _kind;
-    int* _deletions;
-};
-
-void expect_near(const Transfo& a, const Transfo& b, float eps = 1e-4f)
-{
-    for (int i = 0; i < 16; ++i)
-        EXPECT_NEAR(a.m[i], b.m[i], eps) << "element " << i;
-}
 
 Transfo frame_a()
 {

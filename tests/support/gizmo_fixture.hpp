@@ -55,17 +55,17 @@ inline void load_camera(const Camera& cam)
     cam.lookat();
 }
 
-/// Whether some pixel within 2 of the image of p has the colour rgb, alpha aside (lines of a
-/// gizmo are one or two pixels wide).
+/// Whether some pixel within `radius` of the image of p has the colour rgb (each channel within
+/// `tolerance`), alpha aside (lines of a gizmo are one or two pixels wide).
 inline bool colour_near(const Gl_offscreen& target, const Camera& cam, const Point_cu& p,
-                        std::array<int, 3> rgb)
+                        std::array<int, 3> rgb, int radius = 2, int tolerance = 3)
 {
     const Point_cu w = cam.project(p);
-    for (int dy = -2; dy <= 2; ++dy)
-        for (int dx = -2; dx <= 2; ++dx) {
+    for (int dy = -radius; dy <= radius; ++dy)
+        for (int dx = -radius; dx <= radius; ++dx) {
             const std::array<int, 4> px = target.pixel(int(w.x) + dx, int(w.y) + dy);
-            if (std::abs(px[0] - rgb[0]) <= 3 && std::abs(px[1] - rgb[1]) <= 3 &&
-                std::abs(px[2] - rgb[2]) <= 3)
+            if (std::abs(px[0] - rgb[0]) <= tolerance && std::abs(px[1] - rgb[1]) <= tolerance &&
+                std::abs(px[2] - rgb[2]) <= tolerance)
                 return true;
         }
     return false;

@@ -1,7 +1,7 @@
 #pragma once
 
-// An off-screen RGBA8 + depth frame buffer for GL tests to draw into and read back, and the
-// saving of what was drawn as a PNG for a person to look at.
+// An off-screen RGBA8 + depth and stencil frame buffer for GL tests to draw into and read back, and
+// the saving of what was drawn as a PNG for a person to look at.
 
 #include "utils/gl_utils/gl_includes.hpp"
 
@@ -28,11 +28,12 @@ public:
         glBindRenderbuffer(GL_RENDERBUFFER, _rb[0]);
         glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
         glBindRenderbuffer(GL_RENDERBUFFER, _rb[1]);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
         glBindRenderbuffer(GL_RENDERBUFFER, 0);
         bind();
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, _rb[0]);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, _rb[1]);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                                  _rb[1]);
         EXPECT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), (GLenum)GL_FRAMEBUFFER_COMPLETE);
         glMatrixMode(GL_PROJECTION);
         glLoadIdentity();

@@ -7,6 +7,8 @@
 //   glAssert(glEnable(GL_BLEND));               // statement form
 //   GLuint id = glAssert_val(glCreateShader(t)); // value form, yields the result
 //
+//   bool ok = glAssert_alloc(glTexImage3D(...));  // allocation, may run out of memory
+//
 // The statement form reports the statement as the compiler sees it after macro
 // expansion (GL constants as hexadecimal literals, GLEW entry points under their
 // pointer names); the value form reports "code".
@@ -47,4 +49,17 @@ void report_error(const char* file, int line, const char* code, GLenum error);
             assert(false);                                                                         \
         }                                                                                          \
         gl_assert_value_;                                                                          \
+    })
+
+// An allocation that may fail for want of memory: yields false on GL_OUT_OF_MEMORY, so that the
+// caller can fall back; any other error stops the program like glAssert.
+#define glAssert_alloc(x)                                                                          \
+    __extension__({                                                                                \
+        x;                                                                                         \
+        const GLenum gl_assert_error_ = glGetError();                                              \
+        if (gl_assert_error_ != GL_NO_ERROR && gl_assert_error_ != GL_OUT_OF_MEMORY) {             \
+            Gl_assert::report_error(__FILE__, __LINE__, GL_ASSERT_STRINGIFY(x), gl_assert_error_); \
+            assert(false);                                                                         \
+        }                                                                                          \
+        gl_assert_error_ == GL_NO_ERROR;                                                           \
     })

@@ -54,6 +54,17 @@ void GlBuffer_obj::set_data(int nb_elt, const GLvoid* data, GLenum mode)
     unbind();
 }
 
+bool GlBuffer_obj::try_set_data(int nb_elt, const GLvoid* data, GLenum mode)
+{
+    bind();
+    const bool ok =
+        glAssert_alloc(glBufferData(_type, GLsizeiptr(nb_elt) * _data_ratio, data, mode));
+    if (!ok) glAssert(glBufferData(_type, 0, NULL, mode));
+    _size_buffer = ok ? nb_elt : 0;
+    unbind();
+    return ok;
+}
+
 void GlBuffer_obj::get_data(int offset, int nb_elt, GLvoid* data) const
 {
     bind();

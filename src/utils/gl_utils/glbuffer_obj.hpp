@@ -27,6 +27,10 @@ public:
     /// Leaves nothing bound to the target.
     void set_data(int nb_elt, const GLvoid* data, GLenum mode);
 
+    /// set_data for storage that may not fit in memory: when the driver runs out, returns false
+    /// and leaves the buffer with no storage instead of stopping the program.
+    bool try_set_data(int nb_elt, const GLvoid* data, GLenum mode);
+
     /// Reads `nb_elt` elements starting at byte `offset`. Leaves nothing bound.
     void get_data(int offset, int nb_elt, GLvoid* data) const;
 

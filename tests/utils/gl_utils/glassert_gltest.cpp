@@ -65,3 +65,17 @@ TEST(Gl_assert, report_survives_unknown_error_code)
 }
 
 } // namespace
+
+TEST(Gl_assert_death, allocation_form_stops_on_errors_other_than_out_of_memory)
+{
+    GLuint tex = 0;
+    glGenTextures(1, &tex);
+    glBindTexture(GL_TEXTURE_2D, tex);
+    EXPECT_TRUE(glAssert_alloc(
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 4, 4, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr)));
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glDeleteTextures(1, &tex);
+    EXPECT_DEATH((void)glAssert_alloc(glEnable(0xFFFF)),
+                 "Source code : glEnable\\(0xFFFF\\)\nMessage : invalid enumerant\\(1280\\)\n"
+                 ".*Assertion `false' failed");
+}
