@@ -131,7 +131,15 @@ native obj_quorval_build native obj_quorval 1
 native off_quorval_build native off_quorval 1
 native fan/64 native grid/64 -
 native fan/256 native grid/256 -
+native one_file_per_material/all_materials_used native one_texture_file/all_materials_used -
+native frame/64 native cpu_polygoniser/64 -
+native redraw/64 native frame/64 -
 EOF
+# The grid fill should scale to at least 0.7 x the core count.
+cores="$(nproc)"
+for res in 32 64 128; do
+  echo "native fill/$res/threads:$cores native fill/$res/threads:1 $(awk -v c="$cores" 'BEGIN { printf "%.3f", 1 / (0.7 * c) }')"
+done >>"$pairs"
 
 awk -F, -v pairs="$pairs" '
   function median(list, n,    a, i, j, t) {
