@@ -75,12 +75,18 @@ void lu_reference(benchmark::State& state)
     }
 }
 
-void eval_grid(benchmark::State& state)
+Fit eval_fit()
 {
     std::vector<Vec> points, normals;
     sphere_samples(k_eval_nodes, points, normals);
     Fit f;
     f.hermite_fit(points, normals);
+    return f;
+}
+
+void eval_grid(benchmark::State& state)
+{
+    const Fit f = eval_fit();
     const std::vector<Vec> xs = grid_points();
     for (auto _ : state) {
         float sum = 0.f;
@@ -93,10 +99,7 @@ void eval_grid(benchmark::State& state)
 
 void grad_grid(benchmark::State& state)
 {
-    std::vector<Vec> points, normals;
-    sphere_samples(k_eval_nodes, points, normals);
-    Fit f;
-    f.hermite_fit(points, normals);
+    const Fit f = eval_fit();
     const std::vector<Vec> xs = grid_points();
     for (auto _ : state) {
         Vec sum = Vec::Zero();

@@ -121,14 +121,17 @@ inline unsigned short_digits_value(const char* p, int n)
 #endif
 }
 
+/// Past an optional '+' or '-' at p; neg tells whether it was '-'.
+inline const char* after_sign(const char* p, const char* end, bool& neg)
+{
+    neg = p < end && *p == '-';
+    return p + (p < end && (*p == '+' || *p == '-'));
+}
+
 inline bool parse_int(const char*& p, const char* end, int& out)
 {
-    const char* q = p;
     bool neg = false;
-    if (q < end && (*q == '+' || *q == '-')) {
-        neg = *q == '-';
-        ++q;
-    }
+    const char* q = after_sign(p, end, neg);
     if (q >= end || !is_digit(*q)) return false;
     // Up to seven digits (no overflow) with eight bytes to read: found, then converted at once.
     if (end - q >= 8) {
@@ -147,12 +150,8 @@ inline bool parse_int(const char*& p, const char* end, int& out)
 
 inline bool parse_int_by_byte(const char*& p, const char* end, int& out)
 {
-    const char* q = p;
     bool neg = false;
-    if (q < end && (*q == '+' || *q == '-')) {
-        neg = *q == '-';
-        ++q;
-    }
+    const char* q = after_sign(p, end, neg);
     if (q >= end || !is_digit(*q)) return false;
     while (q < end && *q == '0') // leading zeros don't count towards overflow
         ++q;
@@ -171,12 +170,8 @@ inline bool parse_float(const char*& p, const char* end, float& out)
     // Fast path: at most 7 significant digits, at most 10 after the point and no
     // exponent. The digits and the power of ten are then exact floats and one
     // division rounds correctly.
-    const char* q = p;
     bool neg = false;
-    if (q < end && (*q == '+' || *q == '-')) {
-        neg = *q == '-';
-        ++q;
-    }
+    const char* q = after_sign(p, end, neg);
     unsigned m = 0;
     int nb_digits = 0, nb_significant = 0, nb_frac = 0;
     while (q < end && is_digit(*q) && nb_significant < 8) {

@@ -111,41 +111,22 @@ public:
     /// f(x). Nodes within 1e-5 of x contribute nothing (for r^3 their terms vanish there anyway).
     inline _Scalar eval(const Vector& x) const
     {
-        assert(packed_in_step());
-        Pack xs[Dim];
-        for (int k = 0; k < Dim; ++k)
-            xs[k] = Pack(x(k));
-        const Pack cut_off(k_cut_off);
         Pack sum(_Scalar(0));
-        const _Scalar* blk = _packed.data();
-        const _Scalar* const end = blk + _packed.size();
-        for (; blk != end; blk += k_block) {
-            Pack d[Dim], l2, beta_d;
-            node_offsets(xs, blk, d, l2, beta_d);
-            const Pack l = sqrt(l2);
-            const Pack alpha = Pack::load(blk + Dim * W);
+        for_each_block(x, [&](const _Scalar*, const Pack*, const Pack& l2, const Pack& l,
+                              const Pack& alpha, const Pack& beta_d, const Pack& cut_off) {
             sum += where_greater(l, cut_off, Rbf::value_term(l, l2, alpha, beta_d));
-        }
+        });
         return sum.sum();
     }
 
     /// The analytic gradient of f at x, with the same cut-off as eval().
     inline Vector grad(const Vector& x) const
     {
-        assert(packed_in_step());
-        Pack xs[Dim], g[Dim];
-        for (int k = 0; k < Dim; ++k) {
-            xs[k] = Pack(x(k));
+        Pack g[Dim];
+        for (int k = 0; k < Dim; ++k)
             g[k] = Pack(_Scalar(0));
-        }
-        const Pack cut_off(k_cut_off);
-        const _Scalar* blk = _packed.data();
-        const _Scalar* const end = blk + _packed.size();
-        for (; blk != end; blk += k_block) {
-            Pack d[Dim], l2, beta_d;
-            node_offsets(xs, blk, d, l2, beta_d);
-            const Pack l = sqrt(l2);
-            const Pack alpha = Pack::load(blk + Dim * W);
+        for_each_block(x, [&](const _Scalar* blk, const Pack* d, const Pack&, const Pack& l,
+                              const Pack& alpha, const Pack& beta_d, const Pack& cut_off) {
             // Per node: g(l) (alpha d + beta) + h(l) (beta . d) d, the kernel's Hessian applied
             // to beta plus alpha times its gradient. Lanes within the cut-off (where h divides
             // by zero) are dropped whole.
@@ -153,7 +134,7 @@ public:
             const Pack hl = where_greater(l, cut_off, Rbf::ddf_over_r2(l) * beta_d);
             for (int k = 0; k < Dim; ++k)
                 g[k] += gl * (alpha * d[k] + Pack::load(blk + (Dim + 1 + k) * W)) + hl * d[k];
-        }
+        });
         Vector out;
         for (int k = 0; k < Dim; ++k)
             out(k) = g[k].sum();
@@ -180,18 +161,28 @@ private:
     /// any finite point. Rebuilt by every fit.
     std::vector<_Scalar> _packed;
 
-    /// For the W nodes of a block: d = x - c, l2 = |d|^2 and beta . d. The sums start from their
-    /// first term (adding to 0 would cost an operation per sum).
-    static inline void node_offsets(const Pack* xs, const _Scalar* blk, Pack* d, Pack& l2,
-                                    Pack& beta_d)
+    /// Calls fn(block, d, l2, l, alpha, beta_d, cut_off) for every block of W nodes, with
+    /// d = x - c (Dim packs), l2 = |d|^2, l = |d| and beta . d, lane by lane.
+    template <class F> inline void for_each_block(const Vector& x, F&& fn) const
     {
-        d[0] = xs[0] - Pack::load(blk);
-        l2 = d[0] * d[0];
-        beta_d = Pack::load(blk + (Dim + 1) * W) * d[0];
-        for (int k = 1; k < Dim; ++k) {
-            d[k] = xs[k] - Pack::load(blk + k * W);
-            l2 += d[k] * d[k];
-            beta_d += Pack::load(blk + (Dim + 1 + k) * W) * d[k];
+        assert(packed_in_step());
+        Pack xs[Dim];
+        for (int k = 0; k < Dim; ++k)
+            xs[k] = Pack(x(k));
+        const Pack cut_off(k_cut_off);
+        const _Scalar* const end = _packed.data() + _packed.size();
+        for (const _Scalar* blk = _packed.data(); blk != end; blk += k_block) {
+            // The sums start from their first term: adding to 0 would cost an operation each.
+            Pack d[Dim];
+            d[0] = xs[0] - Pack::load(blk);
+            Pack l2 = d[0] * d[0];
+            Pack beta_d = Pack::load(blk + (Dim + 1) * W) * d[0];
+            for (int k = 1; k < Dim; ++k) {
+                d[k] = xs[k] - Pack::load(blk + k * W);
+                l2 += d[k] * d[k];
+                beta_d += Pack::load(blk + (Dim + 1 + k) * W) * d[k];
+            }
+            fn(blk, d, l2, sqrt(l2), Pack::load(blk + Dim * W), beta_d, cut_off);
         }
     }
 
