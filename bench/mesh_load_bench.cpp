@@ -362,9 +362,13 @@ int main(int argc, char** argv)
     }
 
     auto reg = [](const char* name, void (*fn)(benchmark::State&)) {
-        // No minimum time of its own: --benchmark_min_time decides, down to one iteration in a
-        // fresh process (what a user's first import meets: every page of memory new).
-        benchmark::RegisterBenchmark(name, fn)->Unit(benchmark::kMillisecond)->UseRealTime();
+        // One iteration: what a user's first import meets, every page of memory new, and the
+        // same for every reader. For a spread, run the program again (scripts/run_benchmarks.sh)
+        // or ask for --benchmark_repetitions.
+        benchmark::RegisterBenchmark(name, fn)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->Iterations(1);
     };
     reg("obj_quorval", obj_quorval);
     reg("obj_tinyobjloader", obj_tinyobjloader);

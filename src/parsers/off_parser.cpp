@@ -1,5 +1,6 @@
 #include "parsers/off_parser.hpp"
 
+#include "parsers/prefault_thread.hpp"
 #include "parsers/text_cursor.hpp"
 
 #include <algorithm>
@@ -61,6 +62,7 @@ EStatus::Status_t parse(std::string_view text, Content& out, std::string& why)
     // A triangle takes at least 7 bytes, a quadrilateral 9.
     out.tris.reserve(std::min(std::size_t(nb_faces), in.remaining() / 7 + 1));
     out.quads.reserve(std::min(std::size_t(nb_faces), in.remaining() / 9 + 1));
+    const Prefault_thread prefault({{out.tris.data(), out.tris.capacity() * sizeof(Tri_face)}});
     std::vector<int> b;
     b.reserve(8);
     for (int f = 0; f < nb_faces; ++f) {

@@ -24,14 +24,14 @@ inline int nb_ranges(long long n, int wanted, long long min_items = k_min_items_
 }
 
 /// Start of range r of nb near-equal consecutive ranges over [0, n) (r = nb gives n).
-inline int range_start(int n, int nb, int r)
+template <class Index> Index range_start(Index n, int nb, int r)
 {
-    return int(static_cast<long long>(n) * r / nb);
+    return Index(static_cast<long long>(n) * r / nb);
 }
 
 /// Runs fn(r, begin, end) for every range r of nb over [0, n), range 0 on the calling thread,
-/// and returns when all have ended.
-template <class F> void run_ranges(int n, int nb, F&& fn)
+/// and returns when all have ended. Index is the type of n, begin and end.
+template <class Index, class F> void run_ranges(Index n, int nb, F&& fn)
 {
     std::vector<std::thread> threads;
     threads.reserve(std::size_t(nb > 1 ? nb - 1 : 0));
