@@ -47,6 +47,8 @@ public:
     Scene_picker* picker() const { return _picker.get(); }
     Scene_tree* tree() const { return _tree; }
     const Scene_draw_lists& lists() const { return _lists; }
+    /// The base alpha handed to the depth peeler (0.5 at start).
+    void set_peel_alpha(float alpha) { _peel_alpha = alpha; }
 
     /// First step of a frame: clears colour, depth and stencil to the background.
     void clear_background();

@@ -34,10 +34,3 @@ std::unique_ptr<QGLWidget> Gl_test_env::new_shared_widget()
     EXPECT_TRUE(w->isValid() && w->isSharing()) << "no second context sharing the test context";
     return w;
 }
-
-// Keep shared objects mapped until exit, so that leak reports from inside the GL
-// driver name their library and the suppressions can match them.
-extern "C" int dlclose(void*)
-{
-    return 0;
-}
