@@ -99,9 +99,9 @@ for ((r = 1; r <= rounds; ++r)); do
     # Columns: name,iterations,real_time,cpu_time,time_unit,bytes_per_second,...,error_occurred
     awk -F, -v r="$r" -v tag="$tag" '
       NR > 1 && $1 ~ /^"/ {
-        # Run options that a program fixed for itself (min_time, real_time) are not part of the
+        # Run options that a program fixed for itself (min_time, real_time, ...) are not part of the
         # name the pairs below use.
-        name = $1; gsub(/"/, "", name); gsub(/\/(min_time|real_time|iterations)[^\/]*/, "", name)
+        name = $1; gsub(/"/, "", name); gsub(/\/(min_time|real_time|manual_time|iterations)[^\/]*/, "", name)
         if ($9 == "true") next
         scale = $5 == "ns" ? 1e-6 : $5 == "us" ? 1e-3 : $5 == "s" ? 1e3 : 1
         printf "%d,%s,%s,%.6g,%.6g\n", r, tag, name, $3 * scale, $6 / 1e6
@@ -134,6 +134,7 @@ native fan/256 native grid/256 -
 native one_file_per_material/all_materials_used native one_texture_file/all_materials_used -
 native frame/64 native cpu_polygoniser/64 -
 native redraw/64 native frame/64 -
+native redraw/four/64 native redraw/single/64 -
 EOF
 # The grid fill should scale to at least 0.7 x the core count.
 cores="$(nproc)"
