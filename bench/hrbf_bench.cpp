@@ -1,8 +1,11 @@
 // Cost of the Hermite RBF fit and of its evaluation, each beside a reference figure:
 // - hermite_fit/N against lu_reference/N (Eigen's PartialPivLU of a random 4N x 4N float matrix
 //   alone): the fit's assembly is O(N^2) and should keep the whole fit within ~1.25x the LU;
-// - eval_grid (64^3 points, N = 200) against sqrt_reference (one sqrtf per node over the same
-//   grid): the evaluation should stay within ~3x per node.
+// - eval_grid and grad_grid (64^3 points, N = 200) against sqrt_reference (one scalar sqrtf per
+//   node over the same grid): the evaluation, which runs on vector packs across nodes, should
+//   take at most half the reference's time.
+// Vector widths follow the build's target: compare a build with QV_NATIVE=ON against one
+// without (scripts/run_benchmarks.sh runs both).
 #include "hrbf/hrbf_core/hrbf_core.hpp"
 
 #include <benchmark/benchmark.h>
@@ -72,18 +75,37 @@ void lu_reference(benchmark::State& state)
     }
 }
 
-void eval_grid(benchmark::State& state)
+Fit eval_fit()
 {
     std::vector<Vec> points, normals;
     sphere_samples(k_eval_nodes, points, normals);
     Fit f;
     f.hermite_fit(points, normals);
+    return f;
+}
+
+void eval_grid(benchmark::State& state)
+{
+    const Fit f = eval_fit();
     const std::vector<Vec> xs = grid_points();
     for (auto _ : state) {
         float sum = 0.f;
         for (const Vec& x : xs)
             sum += f.eval(x);
         benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(xs.size()) * k_eval_nodes);
+}
+
+void grad_grid(benchmark::State& state)
+{
+    const Fit f = eval_fit();
+    const std::vector<Vec> xs = grid_points();
+    for (auto _ : state) {
+        Vec sum = Vec::Zero();
+        for (const Vec& x : xs)
+            sum += f.grad(x);
+        benchmark::DoNotOptimize(sum.data());
     }
     state.SetItemsProcessed(state.iterations() * int64_t(xs.size()) * k_eval_nodes);
 }
@@ -114,6 +136,7 @@ void sqrt_reference(benchmark::State& state)
 BENCHMARK(hermite_fit)->Arg(50)->Arg(200)->Arg(800)->Unit(benchmark::kMillisecond);
 BENCHMARK(lu_reference)->Arg(50)->Arg(200)->Arg(800)->Unit(benchmark::kMillisecond);
 BENCHMARK(eval_grid)->Unit(benchmark::kMillisecond);
+BENCHMARK(grad_grid)->Unit(benchmark::kMillisecond);
 BENCHMARK(sqrt_reference)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

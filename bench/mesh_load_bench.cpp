@@ -1,7 +1,8 @@
 // Mesh loading speed of the project's OBJ and OFF readers against tinyobjloader
 // and Assimp, on one generated mesh of about a million vertices and two million
 // triangles (with normals and texture coordinates in the OBJ). With a display,
-// import plus the mesh build (fill_scene) is measured too.
+// the mesh build after the import (fill_scene) is measured too; it should take no
+// longer than the import.
 //
 // mesh_load_bench [benchmark flags] [file ...]: with files, prints for each the
 // vertices and triangles that the project and Assimp load, and runs nothing else.
@@ -40,10 +41,11 @@ struct Bench_files
 {
     std::string dir, obj, off;
     std::size_t obj_bytes = 0, off_bytes = 0;
+    bool keep = false; ///< the folder was given: the files stay for the next run
 
     ~Bench_files()
     {
-        if (!dir.empty()) {
+        if (!dir.empty() && !keep) {
             std::error_code ec;
             std::filesystem::remove_all(dir, ec);
         }
@@ -68,19 +70,37 @@ std::size_t write_file(const std::string& path, const std::string& text)
     return text.size();
 }
 
-/// A wavy grid: the same mesh as OBJ (v, vt, vn, f v/t/n) and as OFF.
+/// A wavy grid: the same mesh as OBJ (v, vt, vn, f v/t/n) and as OFF, made at the first call.
+/// In the folder that QV_MESH_BENCH_DIR names, the files are made once and kept, so that many
+/// runs (one benchmark per process) need not make them again; otherwise in a temporary folder.
 const Bench_files& files()
 {
     static Bench_files f;
     if (!f.dir.empty()) return f;
-    char tmpl[] = "/tmp/qv_mesh_bench_XXXXXX";
-    if (!mkdtemp(tmpl)) {
-        std::cerr << "cannot create a temporary folder\n";
-        std::exit(1);
+    if (const char* dir = std::getenv("QV_MESH_BENCH_DIR")) {
+        f.dir = dir;
+        f.keep = true;
+        f.obj = f.dir + "/grid.obj";
+        f.off = f.dir + "/grid.off";
+        std::error_code ec;
+        const auto obj_bytes = std::filesystem::file_size(f.obj, ec);
+        const auto off_bytes = ec ? 0 : std::filesystem::file_size(f.off, ec);
+        if (!ec) {
+            f.obj_bytes = std::size_t(obj_bytes);
+            f.off_bytes = std::size_t(off_bytes);
+            return f;
+        }
+        std::filesystem::create_directories(f.dir, ec);
+    } else {
+        char tmpl[] = "/tmp/qv_mesh_bench_XXXXXX";
+        if (!mkdtemp(tmpl)) {
+            std::cerr << "cannot create a temporary folder\n";
+            std::exit(1);
+        }
+        f.dir = tmpl;
+        f.obj = f.dir + "/grid.obj";
+        f.off = f.dir + "/grid.off";
     }
-    f.dir = tmpl;
-    f.obj = f.dir + "/grid.obj";
-    f.off = f.dir + "/grid.off";
 
     const int n = g_grid;
     std::string v, vt, vn;
@@ -121,13 +141,19 @@ const Bench_files& files()
     obj += vt;
     obj += vn;
     obj += obj_faces;
-    f.obj_bytes = write_file(f.obj, obj);
+    f.obj_bytes = write_file(f.obj + ".part", obj);
 
     const int nb_tris = 2 * (n - 1) * (n - 1);
     std::string off = "OFF\n" + std::to_string(n * n) + " " + std::to_string(nb_tris) + " 0\n";
     off += v;
     off += off_faces;
-    f.off_bytes = write_file(f.off, off);
+    // Written under other names first: a run stopped half-way leaves no short file that a
+    // later run would take for the benchmark's.
+    f.off_bytes = write_file(f.off + ".part", off);
+    std::filesystem::rename(f.obj + ".part", f.obj);
+    std::filesystem::rename(f.off + ".part", f.off);
+    std::printf("OBJ %s: %.1f MB, OFF %s: %.1f MB\n", f.obj.c_str(), f.obj_bytes / 1e6,
+                f.off.c_str(), f.off_bytes / 1e6);
     return f;
 }
 
@@ -193,18 +219,22 @@ void off_assimp(benchmark::State& state)
     load_assimp(state, files().off, files().off_bytes);
 }
 
-/// Import, then the mesh build and registration of fill_scene.
+/// The mesh build and registration of fill_scene, after an import that is not measured.
 void build_quorval(benchmark::State& state, const std::string& path, std::size_t bytes)
 {
     if (!g_have_gl) {
         state.SkipWithError("no OpenGL context (no display)");
         return;
     }
+    std::unique_ptr<Loader::Base_loader> loader(Loader::make_loader(path));
     for (auto _ : state) {
-        Scene_tree tree;
-        std::unique_ptr<Loader::Base_loader> loader(Loader::make_loader(path));
-        int kind = loader->fill_scene(tree, EObj::MESH);
+        auto tree = std::make_unique<Scene_tree>();
+        int kind = loader->fill_scene(*tree, EObj::MESH);
         benchmark::DoNotOptimize(kind);
+        // Freeing the mesh is not part of building it.
+        state.PauseTiming();
+        tree.reset();
+        state.ResumeTiming();
     }
     done(state, bytes);
 }
@@ -245,10 +275,10 @@ public:
         print("OBJ", "quorval import", "obj_quorval", "obj_quorval");
         print("OBJ", "tinyobjloader", "obj_tinyobjloader", "obj_quorval");
         print("OBJ", "assimp", "obj_assimp", "obj_quorval");
-        print("OBJ", "quorval import + build", "obj_quorval_build", "obj_quorval");
+        print("OBJ", "quorval build", "obj_quorval_build", "obj_quorval");
         print("OFF", "quorval import", "off_quorval", "off_quorval");
         print("OFF", "assimp", "off_assimp", "off_quorval");
-        print("OFF", "quorval import + build", "off_quorval_build", "off_quorval");
+        print("OFF", "quorval build", "off_quorval_build", "off_quorval");
     }
 
 private:
@@ -331,15 +361,14 @@ int main(int argc, char** argv)
         g_have_gl = Hidden_gl_context::open(argc, argv, gl_error);
     }
 
-    const Bench_files& f = files();
-    std::printf("OBJ %s: %.1f MB, OFF %s: %.1f MB\n", f.obj.c_str(), f.obj_bytes / 1e6,
-                f.off.c_str(), f.off_bytes / 1e6);
-
     auto reg = [](const char* name, void (*fn)(benchmark::State&)) {
+        // One iteration: what a user's first import meets, every page of memory new, and the
+        // same for every reader. For a spread, run the program again (scripts/run_benchmarks.sh)
+        // or ask for --benchmark_repetitions.
         benchmark::RegisterBenchmark(name, fn)
             ->Unit(benchmark::kMillisecond)
-            ->MinTime(1.0)
-            ->UseRealTime();
+            ->UseRealTime()
+            ->Iterations(1);
     };
     reg("obj_quorval", obj_quorval);
     reg("obj_tinyobjloader", obj_tinyobjloader);

@@ -26,6 +26,12 @@
 #include <string>
 #include <vector>
 
+// The leak checks that libFuzzer runs between inputs meet the GL driver's thread-locals too.
+extern "C" const char* __asan_default_options()
+{
+    return Hidden_gl_context::asan_options();
+}
+
 extern "C" const char* __lsan_default_suppressions()
 {
     return Hidden_gl_context::leak_suppressions();

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <iostream>
+#include <thread>
 
 namespace {
 
@@ -181,6 +182,27 @@ bool Mesh::load(const Loader::Abs_mesh& mesh)
         }
     }
 
+    // The adjacency of the packed faces depends on them alone: it is computed on another
+    // thread while this one unpacks, makes the normals, tangents and buffer objects (GL calls
+    // stay here). It starts at once when the regrouping below will leave the faces where they
+    // are (one material, or runs in material order), otherwise after it. Neither side writes
+    // what the other reads; the ring messages are printed at their usual place.
+    if (!mesh._groups.empty()) build_material_lists(mesh, mesh._mesh_path);
+    Mesh_topo::Ring_messages ring_messages;
+    std::thread topology;
+    auto start_topology = [&] {
+        topology = std::thread([this, &ring_messages] {
+            compute_piv();
+            compute_packed_face_lists();
+            compute_1st_ring(&ring_messages);
+            compute_edges();
+        });
+    };
+    const bool faces_stay =
+        mesh._groups.empty() ||
+        Mesh_regroup::in_material_order(_mat_grps_tri, static_cast<int>(_materials.size()));
+    if (faces_stay) start_topology();
+
     Mesh_unpack::Result unpacked;
     Mesh_unpack::unpack(_nb_vert, mesh._triangles.data(), _nb_tri, unpacked);
     _packed_vert_map = new Packed_data[_nb_vert];
@@ -218,19 +240,19 @@ bool Mesh::load(const Loader::Abs_mesh& mesh)
     }
 
     if (!mesh._groups.empty()) {
-        build_material_lists(mesh, mesh._mesh_path);
         regroup_faces_by_material();
         regroup_transcelucent_materials();
     }
+    if (!faces_stay) start_topology();
+    std::thread unpacked_lists([this] { compute_unpacked_face_lists(); });
     if (!_has_normals) compute_normals();
     if (_has_tex_coords) compute_tangents();
 
     init_vbos();
-
-    compute_piv();
-    compute_face_index();
-    compute_1st_ring();
-    compute_edges();
+    unpacked_lists.join();
+    topology.join();
+    std::cerr << ring_messages.err << std::flush;
+    std::cout << ring_messages.out << std::flush;
 
     _is_initialized = true;
     return true;
@@ -375,21 +397,34 @@ void Mesh::compute_piv()
 void Mesh::compute_face_index()
 {
     assert(_size_unpacked_vert_array > 0);
+    // The packed and the unpacked lists side by side: most of their cost is allocation and
+    // first touches of memory.
+    std::thread unpacked([this] { compute_unpacked_face_lists(); });
+    compute_packed_face_lists();
+    unpacked.join();
+}
+
+void Mesh::compute_packed_face_lists()
+{
     Mesh_topo::compute_face_lists(_nb_vert, _tri, _nb_tri, 3, _tri_list_per_vert);
     Mesh_topo::compute_face_lists(_nb_vert, _quad, _nb_quad, 4, _quad_list_per_vert);
+}
+
+void Mesh::compute_unpacked_face_lists()
+{
     Mesh_topo::compute_face_lists(_size_unpacked_vert_array, _unpacked_tri, _nb_tri, 3,
                                   _tri_list_per_unpacked_vert);
     Mesh_topo::compute_face_lists(_size_unpacked_vert_array, _unpacked_quad, _nb_quad, 4,
                                   _quad_list_per_unpacked_vert);
 }
 
-void Mesh::compute_1st_ring()
+void Mesh::compute_1st_ring(Mesh_topo::Ring_messages* messages)
 {
     Mesh_topo::First_rings rings;
     rings.is_closed = _is_closed;
     rings.is_manifold = _is_manifold;
     Mesh_topo::compute_1st_ring(_nb_vert, _is_connected, _tri, _quad, _tri_list_per_vert,
-                                _quad_list_per_vert, rings);
+                                _quad_list_per_vert, rings, 0, messages);
     _is_closed = rings.is_closed;
     _is_manifold = rings.is_manifold;
     _not_manifold_verts.swap(rings.not_manifold_verts);

@@ -105,7 +105,11 @@ public:
 
     void compute_piv();
     void compute_face_index();
-    void compute_1st_ring();
+    /// The two halves of compute_face_index: lists per packed vertex, per unpacked vertex.
+    void compute_packed_face_lists();
+    void compute_unpacked_face_lists();
+    /// The ring messages go to 'messages' when given, else to the standard streams.
+    void compute_1st_ring(Mesh_topo::Ring_messages* messages = nullptr);
     void compute_edges();
     /// Stops the program when a ring names its own vertex or a vertex past the end.
     void check_integrity();

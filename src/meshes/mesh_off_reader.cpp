@@ -1,6 +1,6 @@
 #include "meshes/mesh_off_reader.hpp"
 
-#include "parsers/input_file.hpp"
+#include "parsers/file_contents.hpp"
 #include "parsers/off_parser.hpp"
 
 #include <iostream>
@@ -22,13 +22,13 @@ EStatus::Status_t malformed(const char* path, const std::string& why)
 EStatus::Status_t read(const char* path, Off_data& out)
 {
     out = Off_data();
-    std::string text;
-    if (!Loader::read_whole_file(path, text)) return EStatus::NOT_OPENED;
+    Loader::File_contents contents;
+    if (!contents.load(path)) return EStatus::NOT_OPENED;
 
     namespace Parser = Loader::Off_parser;
     Parser::Content content;
     std::string why;
-    const Parser::EStatus::Status_t status = Parser::parse(text, content, why);
+    const Parser::EStatus::Status_t status = Parser::parse(contents.text(), content, why);
     if (status == Parser::EStatus::NOT_OFF) {
         std::cerr << "this is not an OFF file" << std::endl;
         return EStatus::NOT_OFF;

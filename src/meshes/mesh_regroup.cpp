@@ -43,6 +43,10 @@ bool regroup_faces_by_material(std::vector<Mat_grp>& grps, int nb_mat, int nb_fa
     if (!runs_cover_exactly_once(grps, nb_mat, nb_face)) return false;
     if (nb_face == 0) return true;
 
+    // Runs already in material order (one material, or a file written that way) stay where
+    // they are: nothing to copy.
+    if (in_material_order(grps, nb_mat)) return true;
+
     int* new_faces = new int[corners * nb_face];
     int* new_unpacked = new int[corners * nb_face];
     int acc = 0;
@@ -64,6 +68,18 @@ bool regroup_faces_by_material(std::vector<Mat_grp>& grps, int nb_mat, int nb_fa
     delete[] unpacked_faces;
     faces = new_faces;
     unpacked_faces = new_unpacked;
+    return true;
+}
+
+bool in_material_order(const std::vector<Mat_grp>& grps, int nb_mat)
+{
+    int at = 0;
+    for (int m = 0; m < nb_mat; ++m)
+        for (const Mat_grp& g : grps)
+            if (g.mat_idx == m) {
+                if (g.starting_idx != at) return false;
+                at += g.nb_face;
+            }
     return true;
 }
 

@@ -32,6 +32,10 @@ bool is_translucent(const float Tf[3]);
 bool regroup_faces_by_material(std::vector<Mat_grp>& grps, int nb_mat, int nb_face, int corners,
                                int*& faces, int*& unpacked_faces);
 
+/// True when regroup_faces_by_material leaves every face where it is: visited by material,
+/// then in list order, the runs follow each other from face 0.
+bool in_material_order(const std::vector<Mat_grp>& grps, int nb_mat);
+
 /// Stable partition of the runs: opaque ones first, translucent ones after,
 /// each in their original order. translucent[m] tells about material m.
 void regroup_translucent(std::vector<Mat_grp>& grps, const std::vector<char>& translucent);

@@ -1,8 +1,11 @@
 #include "meshes/mesh_topology.hpp"
 
+#include "utils/parallel_ranges.hpp"
+
 #include <algorithm>
 #include <cassert>
 #include <iostream>
+#include <string>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -31,25 +34,35 @@ int compute_piv(int nb_vert, const int* tri, int nb_tri, const int* quad, int nb
 }
 
 void compute_face_lists(int nb_list, const int* faces, int nb_face, int corners,
-                        std::vector<std::vector<int>>& lists)
+                        std::vector<std::vector<int>>& lists, int nb_threads)
 {
-    // Exact sizes first: one allocation per list instead of repeated growth.
-    std::vector<int> count(nb_list, 0);
-    for (int c = 0; c < corners * nb_face; ++c)
-        if (faces[c] >= 0 && faces[c] < nb_list) ++count[faces[c]];
-    lists.assign(nb_list, std::vector<int>());
-    for (int v = 0; v < nb_list; ++v)
-        lists[v].reserve(count[v]);
-    for (int f = 0; f < nb_face; ++f) {
-        for (int k = 0; k < corners; ++k) {
-            const int v = faces[corners * f + k];
-            // clang-format off
-            assert(v>=0);
-            // clang-format on
-            assert(v < nb_list);
-            lists[v].push_back(f);
-        }
+    const int nb_corner = corners * nb_face;
+    for (int c = 0; c < nb_corner; ++c) {
+        const int v = faces[c];
+        // clang-format off
+        assert(v>=0);
+        // clang-format on
+        assert(v < nb_list);
+        (void)v;
     }
+    lists.assign(nb_list, std::vector<int>());
+    // Each range of lists scans every corner and fills only its own lists, in face order: the
+    // lists are the same for any number of ranges. Exact sizes first: one allocation per list.
+    const int nb = Parallel::nb_ranges(nb_corner, nb_threads);
+    Parallel::run_ranges(nb_list, nb, [&](int, int begin, int end) {
+        const unsigned size = unsigned(end - begin);
+        auto mine = [&](int v) { return unsigned(v) - unsigned(begin) < size; };
+        std::vector<int> count(size, 0);
+        for (int c = 0; c < nb_corner; ++c)
+            if (mine(faces[c])) ++count[faces[c] - begin];
+        for (int v = begin; v < end; ++v)
+            lists[v].reserve(count[v - begin]);
+        for (int f = 0; f < nb_face; ++f)
+            for (int k = 0; k < corners; ++k) {
+                const int v = faces[corners * f + k];
+                if (mine(v)) lists[v].push_back(f);
+            }
+    });
 }
 
 std::pair<int, int> pair_from_tri(const int* tri, int v)
@@ -200,7 +213,8 @@ bool build_ring_indexed(const std::vector<std::pair<int, int>>& pairs, std::dequ
 
 void compute_1st_ring(int nb_vert, const bool* is_connected, const int* tri, const int* quad,
                       const std::vector<std::vector<int>>& tri_list_per_vert,
-                      const std::vector<std::vector<int>>& quad_list_per_vert, First_rings& out)
+                      const std::vector<std::vector<int>>& quad_list_per_vert, First_rings& out,
+                      int nb_threads, Ring_messages* messages)
 {
     out.not_manifold_verts.clear();
     out.on_side_verts.clear();
@@ -208,114 +222,152 @@ void compute_1st_ring(int nb_vert, const bool* is_connected, const int* tri, con
     out.list.clear();
     out.offsets.assign(2 * nb_vert, 0);
 
-    std::vector<std::pair<int, int>> pairs;
-    std::deque<int> ring;
-    for (int v = 0; v < nb_vert; ++v) {
-        out.offsets[2 * v] = static_cast<int>(out.list.size());
-        if (!is_connected[v]) continue;
+    // Each range of vertices builds its rings, lists and messages apart; they are joined in
+    // vertex order afterwards, as one pass over all vertices would have made them.
+    struct Part
+    {
+        std::vector<int> list, not_manifold, on_side;
+        std::string warnings;
+    };
+    const int nb = Parallel::nb_ranges(nb_vert, nb_threads);
+    std::vector<Part> parts(nb);
+    Parallel::run_ranges(nb_vert, nb, [&](int r, int begin, int end) {
+        Part& part = parts[r];
+        std::vector<std::pair<int, int>> pairs;
+        std::deque<int> ring;
+        for (int v = begin; v < end; ++v) {
+            out.offsets[2 * v] = static_cast<int>(part.list.size()); // made global below
+            if (!is_connected[v]) continue;
 
-        pairs.clear();
-        for (int t : tri_list_per_vert[v])
-            pairs.push_back(pair_from_tri(tri + 3 * t, v));
-        for (int q : quad_list_per_vert[v]) {
-            pairs.push_back(pair_from_quad(quad + 4 * q, v, 0));
-            pairs.push_back(pair_from_quad(quad + 4 * q, v, 1));
+            pairs.clear();
+            for (int t : tri_list_per_vert[v])
+                pairs.push_back(pair_from_tri(tri + 3 * t, v));
+            for (int q : quad_list_per_vert[v]) {
+                pairs.push_back(pair_from_quad(quad + 4 * q, v, 0));
+                pairs.push_back(pair_from_quad(quad + 4 * q, v, 1));
+            }
+            if (pairs.empty()) continue;
+
+            const bool manifold = static_cast<int>(pairs.size()) <= g_direct_scan_max_pairs
+                                      ? build_ring_direct(pairs, ring)
+                                      : build_ring_indexed(pairs, ring);
+
+            if (!manifold) {
+                part.warnings += "WARNING : The mesh is clearly not 2-manifold !\n"
+                                 "Check vertex index : " +
+                                 std::to_string(v) + "\n";
+                part.not_manifold.push_back(v);
+            }
+
+            if (ring.front() == ring.back()) {
+                ring.pop_back(); // the fan closed on itself
+            } else {
+                out.is_side[v] = 1;
+                part.on_side.push_back(v);
+            }
+            part.list.insert(part.list.end(), ring.begin(), ring.end());
+            out.offsets[2 * v + 1] = static_cast<int>(ring.size());
         }
-        if (pairs.empty()) continue;
+    });
 
-        const bool manifold = static_cast<int>(pairs.size()) <= g_direct_scan_max_pairs
-                                  ? build_ring_direct(pairs, ring)
-                                  : build_ring_indexed(pairs, ring);
-
-        if (!manifold) {
-            std::cerr << "WARNING : The mesh is clearly not 2-manifold !\n";
-            std::cerr << "Check vertex index : " << v << std::endl;
-            out.is_manifold = false;
-            out.not_manifold_verts.push_back(v);
-        }
-
-        if (ring.front() == ring.back()) {
-            ring.pop_back(); // the fan closed on itself
-        } else {
-            out.is_side[v] = 1;
-            out.on_side_verts.push_back(v);
-            out.is_closed = false;
-        }
-        out.list.insert(out.list.end(), ring.begin(), ring.end());
-        out.offsets[2 * v + 1] = static_cast<int>(ring.size());
+    std::vector<int> base(nb + 1, 0);
+    for (int r = 0; r < nb; ++r) {
+        base[r + 1] = base[r] + static_cast<int>(parts[r].list.size());
+        out.not_manifold_verts.insert(out.not_manifold_verts.end(), parts[r].not_manifold.begin(),
+                                      parts[r].not_manifold.end());
+        out.on_side_verts.insert(out.on_side_verts.end(), parts[r].on_side.begin(),
+                                 parts[r].on_side.end());
+        if (messages)
+            messages->err += parts[r].warnings;
+        else if (!parts[r].warnings.empty())
+            std::cerr << parts[r].warnings << std::flush;
     }
+    if (!out.not_manifold_verts.empty()) out.is_manifold = false;
+    if (!out.on_side_verts.empty()) out.is_closed = false;
+    out.list.resize(std::size_t(base[nb]));
+    Parallel::run_ranges(nb_vert, nb, [&](int r, int begin, int end) {
+        std::copy(parts[r].list.begin(), parts[r].list.end(), out.list.begin() + base[r]);
+        for (int v = begin; v < end; ++v)
+            out.offsets[2 * v] += base[r];
+    });
 
-    if (!out.is_closed) std::cout << "Mesh is not a closed mesh\n";
-}
-
-namespace {
-
-int seek_edge(int v, int w, const std::vector<int>& edge_idx_list, const std::vector<Edge>& edges)
-{
-    int idx = 0;
-    for (; idx < (int)edge_idx_list.size(); ++idx) {
-        const Edge& e = edges[edge_idx_list[idx]];
-        if ((e.a == v && e.b == w) || (e.a == w && e.b == v)) break;
+    if (!out.is_closed) {
+        if (messages)
+            messages->out += "Mesh is not a closed mesh\n";
+        else
+            std::cout << "Mesh is not a closed mesh\n";
     }
-    assert(idx < (int)edge_idx_list.size());
-    return edge_idx_list[idx];
 }
-
-} // namespace
 
 void compute_edges(int nb_vert, const int* ring_list, const int* ring_offsets,
-                   std::vector<Edge>& edges, std::vector<std::vector<int>>& edge_list_per_vert)
+                   std::vector<Edge>& edges, std::vector<std::vector<int>>& edge_list_per_vert,
+                   int nb_threads)
 {
-    std::vector<char> done(nb_vert, 0);
-    int nb_edges = 0;
-    for (int v = 0; v < nb_vert; ++v) {
-        for (int i = 0; i < ring_offsets[2 * v + 1]; ++i)
-            if (!done[ring_list[ring_offsets[2 * v] + i]]) ++nb_edges;
-        done[v] = 1;
-    }
+    // Vertex v owns the edges to the entries w >= v of its ring (the vertices not yet
+    // visited in a pass in vertex order), numbered in vertex order, then in ring order. An
+    // entry w < v names the first edge that w owns towards v. With the owned counts summed
+    // first, every vertex is done on its own, in any range of vertices.
+    auto ring = [&](int v) { return ring_list + ring_offsets[2 * v]; };
+    auto ring_size = [&](int v) { return ring_offsets[2 * v + 1]; };
+    const int nb = Parallel::nb_ranges(nb_vert, nb_threads);
 
-    edges.assign(nb_edges, Edge{-1, -1});
-    edge_list_per_vert.assign(nb_vert, std::vector<int>());
+    std::vector<int> first_edge(std::size_t(nb_vert) + 1, 0);
+    Parallel::run_ranges(nb_vert, nb, [&](int, int begin, int end) {
+        for (int v = begin; v < end; ++v) {
+            int owned = 0;
+            for (int i = 0; i < ring_size(v); ++i)
+                owned += ring(v)[i] >= v;
+            first_edge[v + 1] = owned;
+        }
+    });
     for (int v = 0; v < nb_vert; ++v)
-        edge_list_per_vert[v].reserve(ring_offsets[2 * v + 1]);
+        first_edge[v + 1] += first_edge[v];
+    const int nb_edges = first_edge[nb_vert];
 
-    // A vertex with a long edge list (the centre of a large fan) is searched
-    // through its edges sorted by far end instead of by a scan, which would
-    // make the pass quadratic. The first edge (w, v) in w's list order is the
-    // one with the smallest number: w's own edges are numbered in list order,
-    // and the edges it looked up end at w, not at a later vertex v.
+    // Long rings (the centre of a large fan) are searched through their owned edges sorted by
+    // far end, which a scan of the ring would make quadratic.
     std::unordered_map<int, std::vector<std::pair<int, int>>> by_far_end; // w -> (b, edge)
+    for (int w = 0; w < nb_vert; ++w) {
+        if (ring_size(w) <= g_direct_scan_max_pairs) continue;
+        std::vector<std::pair<int, int>>& ends = by_far_end[w];
+        int e = first_edge[w];
+        for (int i = 0; i < ring_size(w); ++i)
+            if (ring(w)[i] >= w) ends.push_back({ring(w)[i], e++});
+        std::sort(ends.begin(), ends.end());
+    }
     auto lookup = [&](int v, int w) {
         const auto found = by_far_end.find(w);
         if (found != by_far_end.end()) {
             const std::vector<std::pair<int, int>>& ends = found->second;
             const auto it = std::lower_bound(ends.begin(), ends.end(), std::make_pair(v, -1));
-            if (it != ends.end() && it->first == v) return it->second;
+            assert(it != ends.end() && it->first == v);
+            return it->second;
         }
-        return seek_edge(v, w, edge_list_per_vert[w], edges);
+        int e = first_edge[w], i = 0;
+        for (; i < ring_size(w) && ring(w)[i] != v; ++i)
+            e += ring(w)[i] >= w;
+        assert(i < ring_size(w)); // w's ring holds v, as v's ring holds w
+        return e;
     };
 
-    std::fill(done.begin(), done.end(), 0);
-    int e = 0;
-    for (int v = 0; v < nb_vert; ++v) {
-        for (int i = 0; i < ring_offsets[2 * v + 1]; ++i) {
-            const int w = ring_list[ring_offsets[2 * v] + i];
-            if (!done[w]) {
-                edges[e] = Edge{v, w};
-                edge_list_per_vert[v].push_back(e);
-                ++e;
-            } else {
-                edge_list_per_vert[v].push_back(lookup(v, w));
+    edges.assign(nb_edges, Edge{-1, -1});
+    edge_list_per_vert.assign(nb_vert, std::vector<int>());
+    Parallel::run_ranges(nb_vert, nb, [&](int, int begin, int end) {
+        for (int v = begin; v < end; ++v) {
+            std::vector<int>& list = edge_list_per_vert[v];
+            list.reserve(ring_size(v));
+            int e = first_edge[v];
+            for (int i = 0; i < ring_size(v); ++i) {
+                const int w = ring(v)[i];
+                if (w >= v) {
+                    edges[e] = Edge{v, w};
+                    list.push_back(e++);
+                } else {
+                    list.push_back(lookup(v, w));
+                }
             }
         }
-        done[v] = 1;
-        if (static_cast<int>(edge_list_per_vert[v].size()) > g_direct_scan_max_pairs) {
-            std::vector<std::pair<int, int>>& ends = by_far_end[v];
-            for (int edge : edge_list_per_vert[v])
-                if (edges[edge].a == v) ends.push_back({edges[edge].b, edge});
-            std::sort(ends.begin(), ends.end());
-        }
-    }
+    });
 }
 
 } // namespace Mesh_topo

@@ -5,6 +5,7 @@
 // border and non-manifold detection, and the edge list. No GL needed.
 
 #include <deque>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -25,8 +26,11 @@ int compute_piv(int nb_vert, const int* tri, int nb_tri, const int* quad, int nb
 
 /// lists[v] = the faces (of 'corners' corners each) that use vertex v, in
 /// increasing face order, once per corner at v. lists gets nb_list entries.
+///
+/// This and the ring and edge computations below run on several threads for large meshes
+/// (nb_threads: how many; 0 lets the size decide), with the same results for any number.
 void compute_face_lists(int nb_list, const int* faces, int nb_face, int corners,
-                        std::vector<std::vector<int>>& lists);
+                        std::vector<std::vector<int>>& lists, int nb_threads = 0);
 
 /// The edge of triangle 'tri' (its three corners) opposite to v, in winding
 /// order; (-1, -1) when v is not a corner.
@@ -53,16 +57,27 @@ struct First_rings
     bool is_manifold = true;
 };
 
+/// What compute_1st_ring reports, when the caller prints it itself (after work on other
+/// threads, so that the messages keep their place among the program's output).
+struct Ring_messages
+{
+    std::string err; ///< for the standard error stream
+    std::string out; ///< for the standard output
+};
+
 /// Orders each connected vertex's neighbours around it. Non-manifold vertices
 /// are reported on the standard error stream, an open mesh on the standard
-/// output. Clears out.is_closed / out.is_manifold only (never sets them).
+/// output (or both into 'messages' when given). Clears out.is_closed /
+/// out.is_manifold only (never sets them).
 void compute_1st_ring(int nb_vert, const bool* is_connected, const int* tri, const int* quad,
                       const std::vector<std::vector<int>>& tri_list_per_vert,
-                      const std::vector<std::vector<int>>& quad_list_per_vert, First_rings& out);
+                      const std::vector<std::vector<int>>& quad_list_per_vert, First_rings& out,
+                      int nb_threads = 0, Ring_messages* messages = nullptr);
 
 /// Every neighbour pair once (from its lower-numbered vertex), and per vertex
 /// the edge numbers of its ring entries, in ring order.
 void compute_edges(int nb_vert, const int* ring_list, const int* ring_offsets,
-                   std::vector<Edge>& edges, std::vector<std::vector<int>>& edge_list_per_vert);
+                   std::vector<Edge>& edges, std::vector<std::vector<int>>& edge_list_per_vert,
+                   int nb_threads = 0);
 
 } // namespace Mesh_topo

@@ -27,6 +27,9 @@ struct Result
 /// Occurrence numbers follow the order in which the corners (triangle by
 /// triangle, corner by corner) first use each pair; a vertex no corner uses
 /// keeps one unpacked vertex. Every vertex number must lie in [0, nb_vert).
-void unpack(int nb_vert, const Loader::Tri_face* tris, int nb_tri, Result& out);
+///
+/// Large meshes are split over several threads (nb_threads: how many; 0 lets the size
+/// decide), with the same result for any number.
+void unpack(int nb_vert, const Loader::Tri_face* tris, int nb_tri, Result& out, int nb_threads = 0);
 
 } // namespace Mesh_unpack

@@ -29,14 +29,21 @@ void Base_loader::update_paths(const std::string& path)
     _path = get_file_path(path);
 }
 
-int Base_loader::add_mesh_object(Scene_tree& tree, int kinds, Abs_mesh& mesh)
+int Base_loader::add_mesh_object(Scene_tree& tree, int kinds, const Abs_mesh& mesh)
 {
     if (kinds != 0 && !(kinds & EObj::MESH)) return EObj::DUMMY;
-    // An unreadable or empty file, or one whose faces are all unusable, gives no
-    // object: the caller then reports a file without a mesh.
-    if (!check_import(mesh)) return 0;
+    // A mesh the check would leave as it is is built as it stands; only one that needs
+    // repairs is copied first (a large import is a few hundred megabytes).
+    Abs_mesh repaired;
+    const bool as_is = !mesh._triangles.empty() && is_buildable(mesh);
+    if (!as_is) {
+        repaired = mesh;
+        // An unreadable or empty file, or one whose faces are all unusable, gives no
+        // object: the caller then reports a file without a mesh.
+        if (!check_import(repaired)) return 0;
+    }
     Obj_mesh* obj = new Obj_mesh();
-    if (!obj->load(mesh)) {
+    if (!obj->load(as_is ? mesh : repaired)) {
         delete obj;
         return 0;
     }

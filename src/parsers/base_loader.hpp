@@ -37,11 +37,11 @@ public:
     std::string _path;      ///< directory of _file_path with its last '/', or empty
 
 protected:
-    /// The common end of fill_scene: checks 'mesh' (which it may repair), builds a
-    /// mesh object from it and registers it under the root of 'tree'. Returns
+    /// The common end of fill_scene: checks 'mesh' (repairing a copy when it needs it), builds
+    /// a mesh object from it and registers it under the root of 'tree'. Returns
     /// EObj::MESH, EObj::DUMMY when 'kinds' excludes meshes, or 0 when the import
     /// holds no buildable mesh (no object is created then).
-    static int add_mesh_object(Scene_tree& tree, int kinds, Abs_mesh& mesh);
+    static int add_mesh_object(Scene_tree& tree, int kinds, const Abs_mesh& mesh);
 };
 
 } // namespace Loader

@@ -1,10 +1,13 @@
 #include "parsers/obj_file.hpp"
 
 #include "parsers/abs_mesh.hpp"
+#include "parsers/file_contents.hpp"
 #include "parsers/input_file.hpp"
 #include "parsers/material_fields.hpp"
+#include "parsers/prefault_thread.hpp"
 #include "parsers/text_cursor.hpp"
 #include "parsers/warning_echo.hpp"
+#include "utils/parallel_ranges.hpp"
 
 #include <cstring>
 #include <iostream>
@@ -105,30 +108,51 @@ bool is_free_form(std::string_view word)
 
 } // namespace
 
-void Obj_file::reserve_lists(const std::string& text)
+void Obj_file::reserve_lists(std::string_view text)
 {
     // Counting the lines by their first letters is far cheaper than growing the
-    // lists of a large file step by step.
-    std::size_t nb_v = 0, nb_vt = 0, nb_vn = 0, nb_f = 0;
-    const char* p = text.data();
-    const char* const end = p + text.size();
-    while (p < end) {
-        if (*p == 'v' && p + 1 < end) {
-            char c = p[1];
-            nb_v += c == ' ' || c == '\t';
-            nb_vt += c == 't';
-            nb_vn += c == 'n';
-        } else if (*p == 'f') {
-            ++nb_f;
+    // lists of a large file step by step. Ranges of the text are counted side by side, each
+    // the lines that start in it.
+    struct Counts
+    {
+        std::size_t v = 0, vt = 0, vn = 0, f = 0;
+    };
+    const long long size = static_cast<long long>(text.size());
+    const int nb = Parallel::nb_ranges(size, 0, 1 << 22);
+    std::vector<Counts> counts(static_cast<std::size_t>(nb));
+    Parallel::run_ranges(size, nb, [&](int r, long long begin, long long range_end) {
+        const char* const end = text.data() + size;
+        const char* p = text.data() + begin;
+        if (begin > 0 && p[-1] != '\n') {
+            const void* nl = std::memchr(p, '\n', std::size_t(end - p));
+            p = nl ? static_cast<const char*>(nl) + 1 : end;
         }
-        const void* nl = std::memchr(p, '\n', std::size_t(end - p));
-        if (!nl) break;
-        p = static_cast<const char*>(nl) + 1;
+        Counts& c = counts[std::size_t(r)];
+        while (p < text.data() + range_end) {
+            if (*p == 'v' && p + 1 < end) {
+                const char k = p[1];
+                c.v += k == ' ' || k == '\t';
+                c.vt += k == 't';
+                c.vn += k == 'n';
+            } else if (*p == 'f') {
+                ++c.f;
+            }
+            const void* nl = std::memchr(p, '\n', std::size_t(end - p));
+            if (!nl) break;
+            p = static_cast<const char*>(nl) + 1;
+        }
+    });
+    Counts all;
+    for (const Counts& c : counts) {
+        all.v += c.v;
+        all.vt += c.vt;
+        all.vn += c.vn;
+        all.f += c.f;
     }
-    _mesh->vertices.reserve(nb_v);
-    _mesh->tex_coords.reserve(nb_vt);
-    _mesh->normals.reserve(nb_vn);
-    _mesh->faces.reserve(nb_f);
+    _mesh->vertices.reserve(all.v);
+    _mesh->tex_coords.reserve(all.vt);
+    _mesh->normals.reserve(all.vn);
+    _mesh->faces.reserve(all.f);
 }
 
 Obj_file::Obj_file()
@@ -204,12 +228,18 @@ bool Obj_file::import_file(const std::string& path)
     _libraries_read.clear();
     _first_material.clear();
     _nb_named = 0;
-    std::string text;
-    if (!read_whole_file(path, text)) return false;
+    File_contents contents;
+    if (!contents.load(path)) return false;
+    const std::string_view text = contents.text();
 
     Wavefront_mesh& m = *_mesh;
     Wavefront_data& d = *_data;
     reserve_lists(text);
+    const Prefault_thread prefault(
+        {{m.vertices.data(), m.vertices.capacity() * sizeof(In::Vert)},
+         {m.faces.data(), m.faces.capacity() * sizeof(In::Face)},
+         {m.tex_coords.data(), m.tex_coords.capacity() * sizeof(In::Tex_coord)},
+         {m.normals.data(), m.normals.capacity() * sizeof(In::Normal)}});
     Text_cursor in(text);
     int statement = 0;
     while (true) {

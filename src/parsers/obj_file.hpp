@@ -88,7 +88,7 @@ private:
     /// load_mtl on a library already opened ('path' names it in warnings).
     bool load_mtl(Input_file& file, const char* path);
     /// Reserves the lists for the statements of 'text' (a whole file).
-    void reserve_lists(const std::string& text);
+    void reserve_lists(std::string_view text);
     /// Closes the current material range of the last group at the current face.
     void close_material_range();
     /// The warning for a statement that could not be read.

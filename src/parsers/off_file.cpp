@@ -1,7 +1,6 @@
 #include "parsers/off_file.hpp"
 
-#include "parsers/huge_pages.hpp"
-#include "parsers/input_file.hpp"
+#include "parsers/file_contents.hpp"
 #include "parsers/off_parser.hpp"
 
 #include <iostream>
@@ -29,8 +28,7 @@ void Off_file::get_anims(std::vector<Base_anim_eval*>& anims) const
 
 int Off_file::fill_scene(Scene_tree& tree, int kinds)
 {
-    Abs_mesh copy = _mesh;
-    return add_mesh_object(tree, kinds, copy);
+    return add_mesh_object(tree, kinds, _mesh);
 }
 
 bool Off_file::import_file(const std::string& path)
@@ -39,14 +37,14 @@ bool Off_file::import_file(const std::string& path)
     _mesh.clear();
     _mesh._mesh_path = _path;
 
-    std::string text;
-    if (!read_whole_file(path, text)) {
+    File_contents contents;
+    if (!contents.load(path)) {
         std::cout << "error loading file : " << path << std::endl;
         return false;
     }
     Off_parser::Content content;
     std::string why;
-    const Off_parser::EStatus::Status_t status = Off_parser::parse(text, content, why);
+    const Off_parser::EStatus::Status_t status = Off_parser::parse(contents.text(), content, why);
     if (status == Off_parser::EStatus::NOT_OFF) {
         std::cerr << "ERROR: this is not an OFF file" << std::endl;
         return false;
@@ -61,7 +59,7 @@ bool Off_file::import_file(const std::string& path)
 
     // The raw triangles, then two triangles per quadrilateral.
     const std::size_t nb_tris = _mesh._raw_tris.size() + 2 * _mesh._raw_quads.size();
-    reserve_huge(_mesh._triangles, nb_tris);
+    _mesh._triangles.reserve(nb_tris);
     _mesh._triangles.assign(_mesh._raw_tris.begin(), _mesh._raw_tris.end());
     for (const Quad_face& q : _mesh._raw_quads) {
         const int corners[2][3] = {{0, 1, 2}, {0, 2, 3}};

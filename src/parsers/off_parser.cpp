@@ -1,6 +1,6 @@
 #include "parsers/off_parser.hpp"
 
-#include "parsers/huge_pages.hpp"
+#include "parsers/prefault_thread.hpp"
 #include "parsers/text_cursor.hpp"
 
 #include <algorithm>
@@ -54,15 +54,15 @@ EStatus::Status_t parse(std::string_view text, Content& out, std::string& why)
         min_bytes(3 * std::uint64_t(nb_verts) + std::uint64_t(nb_faces)) > in.remaining())
         return fail("vertex or face count beyond the file's size");
 
-    reserve_huge(out.vertices, std::size_t(nb_verts));
     out.vertices.resize(std::size_t(nb_verts));
     for (Vertex& v : out.vertices)
         if (!in.next_float(v.x) || !in.next_float(v.y) || !in.next_float(v.z))
             return fail("truncated or malformed vertex list");
 
     // A triangle takes at least 7 bytes, a quadrilateral 9.
-    reserve_huge(out.tris, std::min(std::size_t(nb_faces), in.remaining() / 7 + 1));
+    out.tris.reserve(std::min(std::size_t(nb_faces), in.remaining() / 7 + 1));
     out.quads.reserve(std::min(std::size_t(nb_faces), in.remaining() / 9 + 1));
+    const Prefault_thread prefault({{out.tris.data(), out.tris.capacity() * sizeof(Tri_face)}});
     std::vector<int> b;
     b.reserve(8);
     for (int f = 0; f < nb_faces; ++f) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -86,20 +88,70 @@ inline bool parse_int(const char*& p, const char* end, int& out);
 
 /// The general case of parse_float (any length, exponent or range).
 bool parse_float_slow(const char*& p, const char* end, float& out);
+/// parse_int one digit at a time: what parse_int does with numbers of eight digits or more and
+/// near the end of the text, with the same result as its shortcut for the others.
+inline bool parse_int_by_byte(const char*& p, const char* end, int& out);
 
 inline bool is_digit(char c)
 {
     return unsigned(c - '0') < 10u;
 }
 
+/// The value of the n digits at p (1 <= n <= 7), with 8 bytes readable at p: all digits are
+/// converted at once (three multiplications), off the dependency chain of the cursor, where a
+/// digit-by-digit sum would put a multiply-add per digit.
+inline unsigned short_digits_value(const char* p, int n)
+{
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    std::uint64_t b;
+    std::memcpy(&b, p, 8);
+    // Digit values, the first character lowest; shifted so that the n digits come last and
+    // zeros before them. Pairs, fours and the eight are then combined.
+    b = (b ^ 0x3030303030303030ull) << (8 * (8 - n));
+    b = b * 10 + (b >> 8);
+    b = ((b & 0x000000ff000000ffull) * (100 + (1000000ull << 32)) +
+         ((b >> 16) & 0x000000ff000000ffull) * (1 + (10000ull << 32))) >>
+        32;
+    return unsigned(b);
+#else
+    unsigned v = 0;
+    for (int i = 0; i < n; ++i)
+        v = v * 10 + unsigned(p[i] - '0');
+    return v;
+#endif
+}
+
+/// Past an optional '+' or '-' at p; neg tells whether it was '-'.
+inline const char* after_sign(const char* p, const char* end, bool& neg)
+{
+    neg = p < end && *p == '-';
+    return p + (p < end && (*p == '+' || *p == '-'));
+}
+
 inline bool parse_int(const char*& p, const char* end, int& out)
 {
-    const char* q = p;
     bool neg = false;
-    if (q < end && (*q == '+' || *q == '-')) {
-        neg = *q == '-';
-        ++q;
+    const char* q = after_sign(p, end, neg);
+    if (q >= end || !is_digit(*q)) return false;
+    // Up to seven digits (no overflow) with eight bytes to read: found, then converted at once.
+    if (end - q >= 8) {
+        const char* e = q + 1;
+        while (e < q + 8 && is_digit(*e))
+            ++e;
+        if (e < q + 8) {
+            const int v = int(short_digits_value(q, int(e - q)));
+            out = neg ? -v : v;
+            p = e;
+            return true;
+        }
     }
+    return parse_int_by_byte(p, end, out);
+}
+
+inline bool parse_int_by_byte(const char*& p, const char* end, int& out)
+{
+    bool neg = false;
+    const char* q = after_sign(p, end, neg);
     if (q >= end || !is_digit(*q)) return false;
     while (q < end && *q == '0') // leading zeros don't count towards overflow
         ++q;
@@ -118,12 +170,8 @@ inline bool parse_float(const char*& p, const char* end, float& out)
     // Fast path: at most 7 significant digits, at most 10 after the point and no
     // exponent. The digits and the power of ten are then exact floats and one
     // division rounds correctly.
-    const char* q = p;
     bool neg = false;
-    if (q < end && (*q == '+' || *q == '-')) {
-        neg = *q == '-';
-        ++q;
-    }
+    const char* q = after_sign(p, end, neg);
     unsigned m = 0;
     int nb_digits = 0, nb_significant = 0, nb_frac = 0;
     while (q < end && is_digit(*q) && nb_significant < 8) {

@@ -224,6 +224,14 @@ TEST(Mesh, faces_are_sorted_by_material)
     EXPECT_EQ(mesh._tri[2], 3);
     EXPECT_EQ(mesh._mat_grps_tri[0].starting_idx, 1);
     EXPECT_EQ(mesh._mat_grps_tri[1].starting_idx, 0);
+    // The adjacency is made from the faces where they end up.
+    auto has = [](const int* tri, int v) { return tri[0] == v || tri[1] == v || tri[2] == v; };
+    for (int v = 0; v < mesh._nb_vert; ++v)
+        for (int f : mesh._tri_list_per_vert[v])
+            EXPECT_TRUE(has(mesh._tri + 3 * f, v)) << "vertex " << v << ", face " << f;
+    for (int u = 0; u < mesh._size_unpacked_vert_array; ++u)
+        for (int f : mesh._tri_list_per_unpacked_vert[u])
+            EXPECT_TRUE(has(mesh._unpacked_tri + 3 * f, u)) << "unpacked " << u << ", face " << f;
 }
 
 TEST(Mesh, shininess_is_clamped)

@@ -80,6 +80,33 @@ TEST(Mesh_regroup, faces_sorted_by_material)
     delete[] unpacked;
 }
 
+TEST(Mesh_regroup, runs_in_material_order_keep_their_faces)
+{
+    // In material order, runs stay (and nothing is copied); a later run of the same material
+    // listed first still moves to the front.
+    const struct
+    {
+        std::vector<Mat_grp> grps;
+        std::vector<int> faces, starts;
+    } cases[] = {
+        {{{0, 2, 0}, {2, 3, 1}}, {10, 11, 12, 13, 14}, {0, 2}},
+        {{{0, 2, 0}, {2, 3, 0}}, {10, 11, 12, 13, 14}, {0, 2}},
+        {{{2, 3, 0}, {0, 2, 0}}, {12, 13, 14, 10, 11}, {0, 3}},
+    };
+    for (const auto& c : cases) {
+        std::vector<Mat_grp> grps = c.grps;
+        int* faces = new int[5]{10, 11, 12, 13, 14};
+        int* unpacked = new int[5]{10, 11, 12, 13, 14};
+        ASSERT_TRUE(Mesh_regroup::regroup_faces_by_material(grps, 2, 5, 1, faces, unpacked));
+        EXPECT_EQ(std::vector<int>(faces, faces + 5), c.faces);
+        EXPECT_EQ(std::vector<int>(unpacked, unpacked + 5), c.faces);
+        EXPECT_EQ(grps[0].starting_idx, c.starts[0]);
+        EXPECT_EQ(grps[1].starting_idx, c.starts[1]);
+        delete[] faces;
+        delete[] unpacked;
+    }
+}
+
 TEST(Mesh_regroup, bad_runs_are_refused_before_anything_is_written)
 {
     const std::vector<std::vector<Mat_grp>> bad = {

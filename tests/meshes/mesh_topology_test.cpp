@@ -32,7 +32,8 @@ struct Topo
     }
 };
 
-Topo run(int nb_vert, const std::vector<int>& tri, const std::vector<int>& quad = {})
+Topo run(int nb_vert, const std::vector<int>& tri, const std::vector<int>& quad = {},
+         int nb_threads = 0)
 {
     Topo t;
     const int nb_tri = static_cast<int>(tri.size() / 3);
@@ -47,17 +48,17 @@ Topo run(int nb_vert, const std::vector<int>& tri, const std::vector<int>& quad 
     t.max_faces =
         Mesh_topo::compute_piv(nb_vert, tri.data(), nb_tri, quad.data(), nb_quad, t.piv.data());
     std::vector<std::vector<int>> tri_lists, quad_lists;
-    Mesh_topo::compute_face_lists(nb_vert, tri.data(), nb_tri, 3, tri_lists);
-    Mesh_topo::compute_face_lists(nb_vert, quad.data(), nb_quad, 4, quad_lists);
+    Mesh_topo::compute_face_lists(nb_vert, tri.data(), nb_tri, 3, tri_lists, nb_threads);
+    Mesh_topo::compute_face_lists(nb_vert, quad.data(), nb_quad, 4, quad_lists, nb_threads);
 
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     Mesh_topo::compute_1st_ring(nb_vert, connected.get(), tri.data(), quad.data(), tri_lists,
-                                quad_lists, t.rings);
+                                quad_lists, t.rings, nb_threads);
     t.err = testing::internal::GetCapturedStderr();
     t.out = testing::internal::GetCapturedStdout();
     Mesh_topo::compute_edges(nb_vert, t.rings.list.data(), t.rings.offsets.data(), t.edges,
-                             t.edge_lists);
+                             t.edge_lists, nb_threads);
     return t;
 }
 
@@ -279,7 +280,23 @@ TEST(Mesh_topology, high_valence_rings_match_the_plain_scan)
         }
         std::vector<int> broken;
         const std::vector<std::vector<int>> expected = scanned_rings(c.nb_vert, tri, quad, broken);
-        const Topo t = run(c.nb_vert, tri, quad);
+        // Several threads split the vertices into ranges: the results and messages must not
+        // depend on how many.
+        const Topo t = run(c.nb_vert, tri, quad, 1);
+        for (int nb_threads : {2, 3, 8}) {
+            SCOPED_TRACE(testing::Message() << nb_threads << " threads");
+            const Topo split = run(c.nb_vert, tri, quad, nb_threads);
+            EXPECT_EQ(split.rings.list, t.rings.list);
+            EXPECT_EQ(split.rings.offsets, t.rings.offsets);
+            EXPECT_EQ(split.rings.is_side, t.rings.is_side);
+            EXPECT_EQ(split.rings.on_side_verts, t.rings.on_side_verts);
+            EXPECT_EQ(split.rings.not_manifold_verts, t.rings.not_manifold_verts);
+            EXPECT_EQ(split.rings.is_closed, t.rings.is_closed);
+            EXPECT_EQ(split.err, t.err);
+            EXPECT_EQ(split.out, t.out);
+            EXPECT_EQ(split.edge_text(), t.edge_text());
+            EXPECT_EQ(split.edge_lists, t.edge_lists);
+        }
         for (int v = 0; v < c.nb_vert; ++v)
             ASSERT_EQ(t.ring(v), expected[v]) << "vertex " << v;
         EXPECT_EQ(t.rings.not_manifold_verts, broken);

@@ -109,7 +109,13 @@ TEST(Mesh_unpack, high_valence_vertices_match_the_ordered_maps)
         }
         tris.push_back(f);
     }
-    Mesh_unpack::Result r;
-    Mesh_unpack::unpack(52, tris.data(), 200, r);
-    expect_same(r, reference(52, tris));
+    // Vertex 51 is used by nothing. Any number of threads (ranges of vertices and of
+    // corners) gives the same result.
+    const Mesh_unpack::Result expected = reference(52, tris);
+    for (int nb_threads : {1, 2, 3, 8, 60}) {
+        SCOPED_TRACE(testing::Message() << nb_threads << " threads");
+        Mesh_unpack::Result r;
+        Mesh_unpack::unpack(52, tris.data(), 200, r, nb_threads);
+        expect_same(r, expected);
+    }
 }

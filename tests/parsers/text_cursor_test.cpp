@@ -5,6 +5,8 @@
 #include <charconv>
 #include <cmath>
 #include <random>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -66,6 +68,35 @@ TEST(Text_cursor, parse_int)
         int v = 0;
         EXPECT_EQ(Loader::parse_int(p, s.data() + s.size(), v), c.ok) << c.text;
         if (c.ok) EXPECT_EQ(v, c.value) << c.text;
+    }
+}
+
+TEST(Text_cursor, parse_int_shortcut_matches_the_digit_by_digit_reading)
+{
+    // Short numbers with room after them take the shortcut; every length from 0 to 12 digits,
+    // leading zeros, signs and what may follow a number in a file, with the number ending
+    // right at the end of the text or well before it.
+    std::mt19937 rng(11);
+    std::uniform_int_distribution<int> digit(0, 9), len(0, 12), zeros(0, 3), sign(0, 3),
+        follow(0, 7), room(0, 10);
+    const char* const after[] = {" ", "/", "\n", "x", ".5", "-", "\r\n", ""};
+    for (int i = 0; i < 100000; ++i) {
+        std::string s = sign(rng) == 0 ? "-" : sign(rng) == 0 ? "+" : "";
+        s.append(std::size_t(zeros(rng) == 0 ? zeros(rng) + 1 : 0), '0');
+        for (int k = len(rng); k > 0; --k)
+            s += char('0' + digit(rng));
+        s += after[follow(rng)];
+        s.append(std::size_t(room(rng)), ' ');
+        // A buffer of exactly the text's size, so that the sanitizer sees any read past it.
+        const std::vector<char> text(s.begin(), s.end());
+        const char* end = text.data() + text.size();
+        const char *p_fast = text.data(), *p_byte = text.data();
+        int v_fast = -7, v_byte = -7;
+        const bool ok_fast = Loader::parse_int(p_fast, end, v_fast);
+        const bool ok_byte = Loader::parse_int_by_byte(p_byte, end, v_byte);
+        ASSERT_EQ(ok_fast, ok_byte) << '"' << s << '"';
+        ASSERT_EQ(p_fast, p_byte) << '"' << s << '"';
+        ASSERT_EQ(v_fast, v_byte) << '"' << s << '"';
     }
 }
 

@@ -95,6 +95,21 @@ inline QGLWidget* widget()
     return detail::gl_widget().get();
 }
 
+/// Address-sanitizer settings for a program with a GL context.
+///
+/// intercept_tls_get_addr=0: this runtime guesses the size of a dynamic TLS block
+/// (the thread-locals of a dlopen'ed library, such as the LLVM inside the GL
+/// driver) from the two words before it whenever the block starts 16 bytes into a
+/// page, where C libraries before 2.25 kept a header. Debian 12's C library takes
+/// the block from malloc, so those words are the allocator's chunk header: a leak
+/// check then scans a made-up range and its tracer dies on signal 11, whenever the
+/// heap layout happens to put the block there. The blocks are still scanned
+/// without the interception: what the dynamic linker allocates is a root.
+inline const char* asan_options()
+{
+    return "detect_leaks=1:intercept_tls_get_addr=0";
+}
+
 /// Leak-checker suppressions for a program with a GL context: leaks inside the GL driver, the
 /// window system and Qt are not the program's.
 inline const char* leak_suppressions()

@@ -1,6 +1,7 @@
 #ifndef QV_HRBF_HRBF_CORE_HRBF_CORE_HPP
 #define QV_HRBF_HRBF_CORE_HRBF_CORE_HPP
 
+#include "hrbf/hrbf_core/float_pack.hpp"
 #include "hrbf/hrbf_core/rbf_pow3.hpp"
 
 #include <Eigen/Core>
@@ -9,16 +10,21 @@
 #include <cassert>
 #include <cmath>
 #include <iostream>
+#include <type_traits>
 #include <vector>
 
 /// Hermite RBF interpolant of oriented points:
 ///   f(x) = sum_i alpha_i * phi(|x - c_i|) + beta_i . grad phi(|x - c_i|)
 /// with f(p_i) = 0 and grad f(p_i) = n_i at every fitted point. No polynomial term, no smoothing.
 ///
-/// eval() and grad() only read the three members: they may run on many threads at once, as long
-/// as no hermite_fit() overlaps them.
+/// eval() and grad() only read the fit (the three members, and the same data laid out for
+/// vector units): they may run on many threads at once, as long as no hermite_fit() overlaps
+/// them.
 template <typename _Scalar, int _Dim, typename Rbf> class HRBF_fit
 {
+    // Evaluation runs on packs of single-precision floats, the one precision the system uses.
+    static_assert(std::is_same<_Scalar, float>::value, "HRBF_fit evaluates in float");
+
 public:
     enum { Dim = _Dim };
 
@@ -99,50 +105,40 @@ public:
             _alphas(i) = x(blk * i);
             _betas.col(i) = x.template segment<Dim>(blk * i + 1);
         }
+        pack();
     }
 
     /// f(x). Nodes within 1e-5 of x contribute nothing (for r^3 their terms vanish there anyway).
     inline _Scalar eval(const Vector& x) const
     {
-        // Raw column data: Eigen's checked accessors would add an index test per node in every
-        // build, since assertions stay on. One test per call instead.
-        assert(_alphas.size() == _node_centers.cols() && _betas.cols() == _node_centers.cols());
-        const _Scalar* centers = _node_centers.data();
-        const _Scalar* alphas = _alphas.data();
-        const _Scalar* betas = _betas.data();
-        _Scalar sum = _Scalar(0);
-        const int n = nb_nodes();
-        for (int i = 0; i < n; ++i) {
-            const Vector d = x - Eigen::Map<const Vector>(centers + Dim * i);
-            const _Scalar l = d.norm();
-            if (l > _Scalar(1e-5))
-                sum += alphas[i] * Rbf::f(l) +
-                       Eigen::Map<const Vector>(betas + Dim * i).dot(d) * (Rbf::df(l) / l);
-        }
-        return sum;
+        Pack sum(_Scalar(0));
+        for_each_block(x, [&](const _Scalar*, const Pack*, const Pack& l2, const Pack& l,
+                              const Pack& alpha, const Pack& beta_d, const Pack& cut_off) {
+            sum += where_greater(l, cut_off, Rbf::value_term(l, l2, alpha, beta_d));
+        });
+        return sum.sum();
     }
 
     /// The analytic gradient of f at x, with the same cut-off as eval().
     inline Vector grad(const Vector& x) const
     {
-        assert(_alphas.size() == _node_centers.cols() && _betas.cols() == _node_centers.cols());
-        const _Scalar* centers = _node_centers.data();
-        const _Scalar* alphas = _alphas.data();
-        const _Scalar* betas = _betas.data();
-        Vector g = Vector::Zero();
-        const int n = nb_nodes();
-        for (int i = 0; i < n; ++i) {
-            const Vector d = x - Eigen::Map<const Vector>(centers + Dim * i);
-            const _Scalar l = d.norm();
-            if (l > _Scalar(1e-5)) {
-                const _Scalar df = Rbf::df(l), ddf = Rbf::ddf(l);
-                const Vector beta = Eigen::Map<const Vector>(betas + Dim * i);
-                g += alphas[i] * df * d / l;
-                g += beta * (df / l);
-                g += (ddf * d / l - df * d / (l * l)) * (beta.dot(d) / l);
-            }
-        }
-        return g;
+        Pack g[Dim];
+        for (int k = 0; k < Dim; ++k)
+            g[k] = Pack(_Scalar(0));
+        for_each_block(x, [&](const _Scalar* blk, const Pack* d, const Pack&, const Pack& l,
+                              const Pack& alpha, const Pack& beta_d, const Pack& cut_off) {
+            // Per node: g(l) (alpha d + beta) + h(l) (beta . d) d, the kernel's Hessian applied
+            // to beta plus alpha times its gradient. Lanes within the cut-off (where h divides
+            // by zero) are dropped whole.
+            const Pack gl = where_greater(l, cut_off, Rbf::df_over_r(l));
+            const Pack hl = where_greater(l, cut_off, Rbf::ddf_over_r2(l) * beta_d);
+            for (int k = 0; k < Dim; ++k)
+                g[k] += gl * (alpha * d[k] + Pack::load(blk + (Dim + 1 + k) * W)) + hl * d[k];
+        });
+        Vector out;
+        for (int k = 0; k < Dim; ++k)
+            out(k) = g[k].sum();
+        return out;
     }
 
     /// Column i: centre c_i of node i (the fitted points, in their given order).
@@ -153,11 +149,70 @@ public:
     MatrixDX _betas;
 
 private:
+    typedef Float_pack Pack;
+    enum { W = Pack::WIDTH };
+    /// Floats per block of W nodes: W of each centre coordinate, W alphas, W of each beta
+    /// coordinate.
+    enum { k_block = (2 * Dim + 1) * W };
+    static constexpr _Scalar k_cut_off = _Scalar(1e-5);
+
+    /// The three members again, in blocks of W nodes that eval() and grad() stream a block at a
+    /// time. The last block is padded with nodes of zero coefficients, which add exactly 0 to
+    /// any finite point. Rebuilt by every fit.
+    std::vector<_Scalar> _packed;
+
+    /// Calls fn(block, d, l2, l, alpha, beta_d, cut_off) for every block of W nodes, with
+    /// d = x - c (Dim packs), l2 = |d|^2, l = |d| and beta . d, lane by lane.
+    template <class F> inline void for_each_block(const Vector& x, F&& fn) const
+    {
+        assert(packed_in_step());
+        Pack xs[Dim];
+        for (int k = 0; k < Dim; ++k)
+            xs[k] = Pack(x(k));
+        const Pack cut_off(k_cut_off);
+        const _Scalar* const end = _packed.data() + _packed.size();
+        for (const _Scalar* blk = _packed.data(); blk != end; blk += k_block) {
+            // The sums start from their first term: adding to 0 would cost an operation each.
+            Pack d[Dim];
+            d[0] = xs[0] - Pack::load(blk);
+            Pack l2 = d[0] * d[0];
+            Pack beta_d = Pack::load(blk + (Dim + 1) * W) * d[0];
+            for (int k = 1; k < Dim; ++k) {
+                d[k] = xs[k] - Pack::load(blk + k * W);
+                l2 += d[k] * d[k];
+                beta_d += Pack::load(blk + (Dim + 1 + k) * W) * d[k];
+            }
+            fn(blk, d, l2, sqrt(l2), Pack::load(blk + Dim * W), beta_d, cut_off);
+        }
+    }
+
+    bool packed_in_step() const
+    {
+        const Eigen::Index n = _node_centers.cols();
+        return _alphas.size() == n && _betas.cols() == n &&
+               Eigen::Index(_packed.size()) == (n + W - 1) / W * k_block;
+    }
+
+    void pack()
+    {
+        const int n = nb_nodes();
+        _packed.assign(size_t((n + W - 1) / W) * k_block, _Scalar(0));
+        for (int i = 0; i < n; ++i) {
+            _Scalar* blk = _packed.data() + size_t(i / W) * k_block + i % W;
+            for (int k = 0; k < Dim; ++k) {
+                blk[k * W] = _node_centers(k, i);
+                blk[(Dim + 1 + k) * W] = _betas(k, i);
+            }
+            blk[Dim * W] = _alphas(i);
+        }
+    }
+
     void clear()
     {
         _node_centers.resize(Dim, 0);
         _alphas.resize(0);
         _betas.resize(Dim, 0);
+        _packed.clear();
     }
 };
 

@@ -123,15 +123,97 @@ TEST(HRBF_fit, normals_are_not_normalised)
     EXPECT_NEAR(f.grad(Vec(-1, 0, 0)).norm(), 2.f, 1e-5f);
 }
 
+// f and grad f summed in double straight from the public members, with the magnitude of the
+// sum's terms, against which a float evaluation's rounding is measured.
+struct Reference
+{
+    double value = 0, value_scale = 0;
+    Eigen::Vector3d grad = Eigen::Vector3d::Zero(), grad_scale = Eigen::Vector3d::Zero();
+};
+
+Reference reference(const Fit& f, const Vec& x)
+{
+    Reference r;
+    for (int i = 0; i < f._node_centers.cols(); ++i) {
+        const Eigen::Vector3d d = (x - f._node_centers.col(i)).cast<double>();
+        const double l = d.norm();
+        if (!(l > 1e-5)) continue;
+        const double a = f._alphas(i);
+        const Eigen::Vector3d b = f._betas.col(i).cast<double>();
+        const double v0 = a * l * l * l, v1 = 3 * l * b.dot(d);
+        r.value += v0 + v1;
+        r.value_scale += std::abs(v0) + std::abs(v1);
+        const Eigen::Vector3d g0 = 3 * l * a * d, g1 = 3 * l * b, g2 = 3 * b.dot(d) / l * d;
+        r.grad += g0 + g1 + g2;
+        r.grad_scale += g0.cwiseAbs() + g1.cwiseAbs() + g2.cwiseAbs();
+    }
+    return r;
+}
+
 TEST(HRBF_fit, nodes_within_cut_off_contribute_nothing)
 {
-    const Fit f = fitted(two_samples());
-    // Within 1e-5 of node 0, only node 1 counts: alpha*l^3 + (beta.d)*3l with l ~ 2.
-    const Vec x(-1.f + 5e-6f, 0, 0);
-    const Vec d = x - f._node_centers.col(1);
-    const float l = d.norm();
-    const float only_node_1 = f._alphas(1) * l * l * l + f._betas.col(1).dot(d) * 3.f * l;
-    EXPECT_FLOAT_EQ(f.eval(x), only_node_1);
+    // Near its centre a node's own terms shrink like l^2: only at a small scale do they stand out
+    // from the rounding of the other node's terms. At the centre itself the gradient's d / l is
+    // 0 / 0, so a missing cut-off shows as NaN at any scale.
+    for (float scale : {1.f, 1e-4f})
+        for (float offset : {0.f, 5e-6f, 9e-6f}) {
+            SCOPED_TRACE(testing::Message() << "scale " << scale << ", offset " << offset);
+            Samples s = two_samples();
+            for (Vec& p : s.points)
+                p *= scale;
+            const Fit f = fitted(s);
+            const Vec x = s.points[0] + Vec(offset, 0, 0);
+            const Reference r = reference(f, x); // node 1 alone
+            EXPECT_LE(std::abs(f.eval(x) - r.value), 1e-5 * r.value_scale);
+            const Vec g = f.grad(x);
+            for (int k = 0; k < 3; ++k)
+                EXPECT_LE(std::abs(g(k) - r.grad(k)), 1e-5 * r.grad_scale(k)) << k;
+        }
+}
+
+TEST(HRBF_fit, evaluation_matches_a_double_precision_sum_for_every_node_count)
+{
+    // Node counts below, at and across the evaluation's block sizes (up to 16 nodes), so that
+    // every padding and every lane is exercised; points far off, near and exactly on centres.
+    for (int n : {2, 3, 7, 8, 9, 15, 16, 17, 33, 200}) {
+        SCOPED_TRACE(n);
+        const Samples s = sphere_samples(n, 1.f, 100u + unsigned(n));
+        const Fit f = fitted(s);
+        ASSERT_EQ(f._node_centers.cols(), n);
+        std::vector<Vec> xs = {Vec(0, 0, 0),
+                               Vec(5, -7, 11),
+                               Vec(1e3f, 0, 0),
+                               s.points[0],
+                               s.points[n - 1],
+                               s.points[n / 2] + Vec(3e-6f, 0, 0),
+                               s.points[1] + Vec(2e-5f, 0, 0)};
+        for (int i = 0; i < 30; ++i)
+            xs.push_back(Vec(-1.6f + 0.11f * i, 0.7f - 0.05f * i, 0.03f * i));
+        for (const Vec& x : xs) {
+            SCOPED_TRACE(testing::Message() << x.transpose());
+            const Reference r = reference(f, x);
+            EXPECT_LE(std::abs(f.eval(x) - r.value), 1e-5 * r.value_scale);
+            const Vec g = f.grad(x);
+            for (int k = 0; k < 3; ++k)
+                EXPECT_LE(std::abs(g(k) - r.grad(k)), 1e-5 * r.grad_scale(k)) << k;
+        }
+    }
+}
+
+TEST(HRBF_fit, every_fit_replaces_all_evaluation_data)
+{
+    // A smaller fit after a larger one must not keep the larger one's nodes (or padding) alive.
+    Fit f;
+    for (int n : {40, 5, 17, 2}) {
+        SCOPED_TRACE(n);
+        const Samples s = sphere_samples(n, 1.3f, 7u * unsigned(n));
+        f.hermite_fit(s.points, s.normals);
+        const Fit fresh = fitted(s);
+        for (const Vec& x : {Vec(0.2f, -0.4f, 0.9f), Vec(2, 2, -1), s.points[1]}) {
+            EXPECT_EQ(f.eval(x), fresh.eval(x));
+            EXPECT_EQ(f.grad(x), fresh.grad(x));
+        }
+    }
 }
 
 struct Singular_case
