@@ -170,3 +170,33 @@ TEST_F(Edit_fixture, release_picker_gives_the_held_picker_back)
     EXPECT_FALSE(v1.io._edit_mode);
     EXPECT_TRUE(v1.io._selection.empty());
 }
+
+TEST_F(Edit_fixture, a_right_drag_after_tab_moves_and_restores_samples_not_the_object)
+{
+    // The right press saves the object's placement, Tab then makes the samples current while the
+    // button is still down: the drag must not hand the object to the samples' picker.
+    IO_Manipulation& io = v1.io;
+    v1.right_click(&hrbf);
+    hrbf._picker->set_selected_all(true);
+    QMouseEvent rp = press(300, 300, Qt::RightButton);
+    io.mousePressEvent(&rp);
+    ASSERT_EQ(io._saved_transfos.size(), 1u);
+    v1.tab();
+    ASSERT_TRUE(io._edit_mode);
+    ASSERT_EQ(io._selection.size(), 4u);
+    EXPECT_TRUE(io._saved_transfos.empty());
+
+    std::vector<Obj_HRBF::Sample> before(hrbf._samples.begin(), hrbf._samples.end());
+    QMouseEvent start = move(310, 300, Qt::RightButton);
+    io.mouseMoveEvent(&start);
+    ASSERT_EQ(io._move_mode, TRANSLATE);
+    EXPECT_EQ(io._saved_transfos.size(), 4u);
+    QMouseEvent step = move(340, 320, Qt::RightButton);
+    io.mouseMoveEvent(&step);
+    QMouseEvent cancel = press(340, 320, Qt::RightButton);
+    io.mousePressEvent(&cancel);
+    auto it = hrbf._samples.begin();
+    for (const Obj_HRBF::Sample& s : before)
+        EXPECT_EQ((it++)->_pos, s._pos);
+    EXPECT_EQ(hrbf._local_frame, Transfo());
+}
