@@ -199,4 +199,19 @@ TEST_F(Edit_fixture, a_right_drag_after_tab_moves_and_restores_samples_not_the_o
     for (const Obj_HRBF::Sample& s : before)
         EXPECT_EQ((it++)->_pos, s._pos);
     EXPECT_EQ(hrbf._local_frame, Transfo());
+    QMouseEvent up = release(340, 320, Qt::RightButton);
+    io.mouseReleaseEvent(&up);
+
+    // And back: samples saved at the press, Tab to the objects, then the drag.
+    io.mousePressEvent(&rp);
+    ASSERT_EQ(io._saved_transfos.size(), 4u);
+    v1.tab();
+    ASSERT_FALSE(io._edit_mode);
+    ASSERT_EQ(io._selection, Data_set{&hrbf});
+    EXPECT_TRUE(io._saved_transfos.empty());
+    io.mouseMoveEvent(&start);
+    EXPECT_EQ(io._saved_transfos.size(), 1u);
+    io.mouseMoveEvent(&step);
+    io.mousePressEvent(&cancel);
+    EXPECT_EQ(hrbf._local_frame, Transfo());
 }
