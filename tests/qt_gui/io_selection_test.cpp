@@ -345,3 +345,20 @@ TEST_F(Selection_fixture, navigation_runs_through_the_controller)
     EXPECT_EQ(io._old_x, 420.f);
     EXPECT_EQ(io._old_y, 290.f);
 }
+
+TEST(Controller_start, first_switch_to_perspective_restores_the_camera_near_plane)
+{
+    // A camera already orthographic when the controller is built: the near plane to restore is
+    // the camera's own, and the last mouse position starts at the corner.
+    Fake_viewport* vp = new Fake_viewport;
+    vp->_cam.set_ortho(true);
+    vp->_cam.set_near(3.f);
+    IO_Manipulation io(std::unique_ptr<Controller_viewport>(vp), nullptr);
+    EXPECT_EQ(io._old_x, 0.f);
+    EXPECT_EQ(io._old_y, 0.f);
+    EXPECT_EQ(io._saved_near, 3.f);
+    QKeyEvent five = key(Qt::Key_5, "5");
+    io.keyPressEvent(&five);
+    EXPECT_FALSE(vp->_cam.is_ortho());
+    EXPECT_EQ(vp->_cam.get_near(), 3.f);
+}
