@@ -236,7 +236,9 @@ Transfo Obj_HRBF::sample_frame(const Sample& s)
 void Obj_HRBF::draw()
 {
     if (!_display_samples) return;
-    GLEnabledSave point_smooth(GL_POINT_SMOOTH, true, GL_TRUE);
+    // Round points only on screen: the id and outline passes (drawn without shaders) write no
+    // colour to smooth, and smoothed points in an integer id buffer stop the driver.
+    GLEnabledSave point_smooth(GL_POINT_SMOOTH, true, Obj::_use_shader ? GL_TRUE : GL_FALSE);
     GLEnabledSave lighting(GL_LIGHTING, true, GL_FALSE);
     GLEnabledSave texture(GL_TEXTURE_2D, true, GL_FALSE);
     GLLineWidthSave line_width(_line_width);

@@ -1,16 +1,24 @@
 #include "qt_gui/io_interface.hpp"
 
-#include "qt_gui/ogl_widget.hpp"
+#include "qt_gui/camera_navigation.hpp"
+#include "qt_gui/ogl_widget_viewport.hpp"
 #include "rendering/camera.hpp"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
 
-IO_interface::IO_interface(OGL_widget* gl_widget) : IO_interface(&gl_widget->_cam)
+IO_interface::IO_interface(OGL_widget* gl_widget)
+    : IO_interface(std::unique_ptr<Controller_viewport>(new Ogl_widget_viewport(gl_widget)))
 {
-    _gl_widget = gl_widget;
-    _main_win = gl_widget->get_main_window();
+}
+
+IO_interface::IO_interface(std::unique_ptr<Controller_viewport> viewport)
+    : IO_interface(viewport->camera())
+{
+    _gl_widget = viewport->widget();
+    _main_win = viewport->main_window();
+    _viewport = std::move(viewport);
 }
 
 IO_interface::IO_interface(Camera* cam)
@@ -22,6 +30,8 @@ IO_interface::IO_interface(Camera* cam)
       _move_speed(1.2f), _rot_speed(0.015f), _turntable_sign(-1.f)
 {
 }
+
+IO_interface::~IO_interface() {}
 
 void IO_interface::update_modifiers(Qt::KeyboardModifiers m)
 {
@@ -67,7 +77,7 @@ void IO_interface::mousePressEvent(QMouseEvent* event)
     _is_left_pressed = event->button() == Qt::LeftButton;
     _is_mid_pressed = event->button() == Qt::MiddleButton;
     // Dragging right turns the scene right while the camera stands upright.
-    if (_is_mid_pressed && _cam) _turntable_sign = _cam->get_y().z > 0.f ? -1.f : 1.f;
+    if (_is_mid_pressed && _cam) _turntable_sign = Camera_navigation::turntable_sign(*_cam);
 }
 
 void IO_interface::mouseReleaseEvent(QMouseEvent* event)

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "qt_gui/controller_viewport.hpp"
 #include "scene_tree/picker.hpp"
 #include "scene_tree/picker_io.hpp"
 
 #include <QObject>
+
+#include <memory>
 
 class Camera;
 class Main_window;
@@ -17,8 +20,9 @@ class QWheelEvent;
 ///
 /// The base keeps what every controller shares: which buttons and keys are held, the last mouse
 /// position (y from the bottom edge, as OpenGL counts it), the camera and the navigation speeds;
-/// its handlers move the camera. Key presses are never accepted, so that they also reach the
-/// main window. The mouse and wheel handlers neither accept nor ignore their event.
+/// its handlers move the camera about the viewport's pivot (Camera_navigation). Key presses are
+/// never accepted, so that they also reach the main window. The mouse and wheel handlers neither
+/// accept nor ignore their event.
 ///
 /// The offer_* helpers show an event to the current picker's hook: they store this controller
 /// in the hook's _io, then call the matching hook; a true result means the hook consumed the
@@ -28,10 +32,14 @@ class IO_interface : public QObject
     Q_OBJECT
 
 public:
-    /// A controller of the viewport gl_widget, moving its camera.
+    /// A controller of the viewport widget gl_widget, moving its camera.
     explicit IO_interface(OGL_widget* gl_widget);
-    /// A controller bound to a camera alone, with no viewport (what a picker's hook needs).
+    /// A controller of the viewport that `viewport` stands for (owned), moving its camera.
+    explicit IO_interface(std::unique_ptr<Controller_viewport> viewport);
+    /// A controller bound to a camera alone, with no viewport (what a picker's hook needs): it
+    /// keeps the flags but cannot navigate, having no pivot.
     explicit IO_interface(Camera* cam);
+    ~IO_interface() override;
 
     virtual void mousePressEvent(QMouseEvent* event);
     virtual void mouseReleaseEvent(QMouseEvent* event);
@@ -113,6 +121,8 @@ public:
     bool _is_mid_pressed;
     /// Camera navigation is on; a keyboard transform that owns the mouse turns it off.
     bool _move_cam;
+    /// How the controller reaches its viewport; null for a controller bound to a camera alone.
+    std::unique_ptr<Controller_viewport> _viewport;
     OGL_widget* _gl_widget; ///< not owned; null for a controller bound to a camera alone
     Main_window* _main_win; ///< not owned
     Camera* _cam;           ///< the viewport's camera (not owned)
@@ -131,6 +141,8 @@ private:
     bool* key_flag(int key);
     /// Qt's y (from the top) as a height from the bottom edge of the viewport.
     float from_bottom(float y) const;
+    /// Shows the name of the view just taken on the viewport.
+    void push_view_name(int view);
 
     Picker_io* hook(Picker* p)
     {

@@ -8,6 +8,7 @@
 #include "qt_gui/selection_circle.hpp"
 #include "qt_gui/selection_nearest.hpp"
 #include "qt_gui/io_disable.hpp"
+#include "qt_gui/io_manipulation.hpp"
 #include "qt_gui/main_window.hpp"
 #include "qt_gui/msge_stack.hpp"
 #include "rendering/render_context.hpp"
@@ -123,10 +124,10 @@ void OGL_widget::initializeGL()
 
 void OGL_widget::install_manipulation_controller()
 {
-    // The base controller navigates the camera; the inactive one stays owned for the widget's
-    // life.
-    _io_manip.reset(new IO_interface(this));
+    // The inactive controller stays owned for the widget's life.
+    _io_manip.reset(new IO_Manipulation(this, _renderer.get()));
     _io = _io_manip.get();
+    connect(_io_manip.get(), SIGNAL(selected(Obj*)), this, SLOT(set_selected(Obj*)));
 }
 
 void OGL_widget::resizeGL(int w, int h)
@@ -159,6 +160,7 @@ void OGL_widget::paintGL()
         draw_circle(_cam.width(), _cam.height(), _mouse_x, _mouse_y,
                     static_cast<Selection_circle<int>*>(_select_type.get())->_radius);
     }
+    if (_io_manip) _io_manip->draw_manipulator();
     if (_draw_gizmo && _gizmo) _gizmo->draw(_cam);
 
     glColor4f(0.f, 0.f, 0.f, 1.f);
@@ -289,18 +291,23 @@ void OGL_widget::set_gizmo(Gizmo::Gizmo_t kind)
     updateGL();
 }
 
-void OGL_widget::set_gizmo_pivot(EIO_Selection::Pivot_t)
+void OGL_widget::set_gizmo_pivot(EIO_Selection::Pivot_t p)
 {
     makeCurrent();
-    // Only a selection controller has a picker with an active element to place the gizmo at.
-    if (_gizmo) _gizmo->_show = false;
+    if (_io_manip) {
+        _io_manip->_gizmo_pivot = p;
+        _io_manip->refresh_gizmo();
+    }
     updateGL();
 }
 
-void OGL_widget::set_gizmo_dir(EIO_Selection::Dir_t)
+void OGL_widget::set_gizmo_dir(EIO_Selection::Dir_t d)
 {
     makeCurrent();
-    if (_gizmo) _gizmo->_show = false;
+    if (_io_manip) {
+        _io_manip->_gizmo_dir = d;
+        _io_manip->refresh_gizmo();
+    }
     updateGL();
 }
 

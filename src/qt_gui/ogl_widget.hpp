@@ -15,6 +15,7 @@
 
 class IO_disable;
 class IO_interface;
+class IO_Manipulation;
 class Main_window;
 class Msge_stack;
 class Obj;
@@ -35,7 +36,8 @@ enum Pivot_t : int { USER = 3 };
 /// One OpenGL viewport: its camera, scene renderer, gizmo, selection shape, event controllers and
 /// on-screen messages. Every mouse, wheel and key event goes to the current controller, with this
 /// viewport's context current, and then the main window redraws all viewports. The paint step
-/// draws the scene, then the ground grid, the circle cursor, the gizmo and the messages.
+/// draws the scene, then the ground grid, the circle cursor, the manipulator guides, the gizmo
+/// and the messages.
 ///
 /// All viewports share the context of the container's hidden widget; the viewport's own OpenGL
 /// set-up (renderer, gizmo, manipulation controller) runs in initializeGL. Until then the
@@ -119,9 +121,9 @@ public:
     bool _track_pivot;
     IO_interface* _io; ///< the current controller: one of the two below
     std::unique_ptr<IO_disable> _io_disable;
-    std::unique_ptr<IO_interface> _io_manip;   ///< null until initializeGL
-    Main_window* _main_window;                 ///< not owned
-    std::unique_ptr<Scene_renderer> _renderer; ///< null until initializeGL
+    std::unique_ptr<IO_Manipulation> _io_manip; ///< null until initializeGL
+    Main_window* _main_window;                  ///< not owned
+    std::unique_ptr<Scene_renderer> _renderer;  ///< null until initializeGL
     Camera _cam;
     /// The point the navigation turns and zooms about.
     Vec3_cu _pivot;

@@ -140,6 +140,13 @@ struct Transfo
     }
     bool operator!=(const Transfo& o) const { return !(*this == o); }
 
+    bool is_finite() const
+    {
+        for (float v : m)
+            if (!std::isfinite(v)) return false;
+        return true;
+    }
+
     Transfo transpose() const
     {
         return Transfo(m[0], m[4], m[8], m[12], m[1], m[5], m[9], m[13], m[2], m[6], m[10], m[14],

@@ -2,7 +2,7 @@
 // reach the viewports, its keys, the frame rate and mesh loading with its messages.
 
 #include "hrbf/obj_hrbf.hpp"
-#include "qt_gui/io_interface.hpp"
+#include "qt_gui/io_manipulation.hpp"
 #include "rendering/marching_cubes/marching_cubes.hpp"
 #include "qt_gui/toolbars/toolbar.hpp"
 #include "qt_gui/toolbars/widget_gizmo.hpp"
@@ -142,7 +142,7 @@ TEST(Main_window, starts_titled_at_its_size_with_one_hrbf_object_of_four_samples
     // The OpenGL set-up ran although the window was not shown: the viewport is ready.
     EXPECT_NE(v->_renderer, nullptr);
     EXPECT_NE(v->_gizmo, nullptr);
-    EXPECT_EQ(v->_io, v->_io_manip.get());
+    EXPECT_EQ(v->_io, static_cast<IO_interface*>(v->_io_manip.get()));
     ASSERT_TRUE(w.show());
     EXPECT_EQ(v->_cam.width(), v->width());
     EXPECT_EQ(v->_cam.height(), v->height());

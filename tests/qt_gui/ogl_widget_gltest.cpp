@@ -6,6 +6,7 @@
 #include "qt_gui/common/gizmo/gizmo_trackball.hpp"
 #include "qt_gui/common/gizmo/gizmo_trans.hpp"
 #include "qt_gui/io_disable.hpp"
+#include "qt_gui/io_manipulation.hpp"
 #include "qt_gui/toolbars/toolbar.hpp"
 #include "qt_gui/toolbars/widget_gizmo.hpp"
 #include "support/editor_window.hpp"
@@ -38,9 +39,12 @@ protected:
 };
 
 /// A controller that notes what the viewport tells it besides events.
-struct Probe_controller : public IO_interface
+struct Probe_controller : public IO_Manipulation
 {
-    Probe_controller(OGL_widget* w, std::vector<std::string>& log) : IO_interface(w), _log(log) {}
+    Probe_controller(OGL_widget* w, std::vector<std::string>& log)
+        : IO_Manipulation(w, w->_renderer.get()), _log(log)
+    {
+    }
     void release_picker() override
     {
         // The scene picker the controller may hold is the renderer's: it must still exist.

@@ -1,6 +1,7 @@
 #include "support/scene_fixture.hpp"
 
 #include "hrbf/obj_hrbf.hpp"
+#include "hrbf/obj_hrbf_edit_pick.hpp"
 #include "utils/gl_utils/glpick_fbo.hpp"
 
 namespace {
@@ -97,4 +98,19 @@ TEST_F(Scene_pick, hrbf_object_is_picked_on_its_surface)
     const BBox_cu box = hrbf->get_bbox();
     EXPECT_TRUE(pick(Point_cu(1.f + box.pmax.x - 0.05f, box.pmax.y - 0.05f, 0), res));
     EXPECT_EQ(res, Data_set{behind});
+}
+
+TEST_F(Scene_pick, hrbf_object_whose_samples_are_shown_is_picked_on_them)
+{
+    // The samples show while another viewport edits them; smoothed points drawn into the
+    // integer id buffer stopped the driver.
+    Obj_HRBF* hrbf = new Obj_HRBF();
+    tree.register_obj(hrbf);
+    hrbf->_picker->hold();
+    const Point_cu sample = hrbf->_samples.front()._pos;
+    Data_set res;
+    EXPECT_TRUE(pick(sample, res));
+    EXPECT_EQ(res, Data_set{hrbf});
+    hrbf->_picker->release();
+    EXPECT_FALSE(glIsEnabled(GL_POINT_SMOOTH));
 }

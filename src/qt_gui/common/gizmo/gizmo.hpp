@@ -48,6 +48,10 @@ public:
     /// 0.13 of it.
     static float size_unit(const Camera& cam, const Point_cu& org, float ortho_factor);
 
+    /// A window coordinate truncated towards zero, or 0 when it is not a usable number
+    /// (a point on the eye plane projects to infinity).
+    static int to_pixel(float v);
+
     /// Frame at the grab, or after the last applied slide.
     Transfo _old_frame;
     /// Mouse pixel at the grab, or at the last applied slide.
@@ -68,8 +72,4 @@ protected:
     /// The pixel row py (counted from the top) counted from the bottom of cam's viewport,
     /// clamped to the range of int.
     static int flip_y(const Camera& cam, int py);
-
-    /// A window coordinate truncated towards zero, or 0 when it is not a usable number
-    /// (a point on the eye plane projects to infinity).
-    static int to_pixel(float v);
 };
