@@ -112,3 +112,28 @@ TEST_F(Two_viewports, deleting_the_object_the_other_one_edits_ends_its_editing)
     send_key(v[1], Qt::Key_Tab);
     EXPECT_FALSE(io[1]->_edit_mode);
 }
+
+TEST_F(Two_viewports, a_layout_change_while_editing_ends_the_editing_with_its_viewports)
+{
+    send_key(v[1], Qt::Key_Tab);
+    ASSERT_TRUE(io[1]->_edit_mode);
+    ASSERT_TRUE(hrbf->_display_samples);
+    send_key(v[1], Qt::Key_A, "a");
+    ASSERT_EQ(io[1]->_selection.size(), 4u);
+
+    w->viewport_toolb_single();
+    Editor_window::settle();
+    EXPECT_FALSE(hrbf->_display_samples);
+
+    // The fresh viewport edits the same samples; under the sanitizer any use of what the old
+    // viewports held stops the test.
+    OGL_widget* fresh = w.viewport(0);
+    IO_Manipulation* fresh_io = fresh->_io_manip.get();
+    right_click(fresh, centre_of(fresh, hrbf));
+    ASSERT_EQ(fresh_io->_selection, Data_set{hrbf});
+    send_key(fresh, Qt::Key_Tab);
+    EXPECT_TRUE(fresh_io->_edit_mode);
+    EXPECT_TRUE(hrbf->_display_samples);
+    send_key(fresh, Qt::Key_Tab);
+    EXPECT_FALSE(hrbf->_display_samples);
+}

@@ -411,3 +411,18 @@ TEST_F(Window_fixture, a_pane_collapsed_to_nothing_keeps_the_program_running)
         EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
     }
 }
+
+TEST_F(Window_fixture, slots_of_tool_bar_parts_nothing_creates_change_nothing)
+{
+    ASSERT_TRUE(w.show());
+    ASSERT_EQ(w->toolBar->_wgt_selection, nullptr);
+    ASSERT_EQ(w->toolBar->_pivot_comboBox, nullptr);
+    ASSERT_EQ(w->toolBar->_gizmo_pivot_comboBox, nullptr);
+    for (bool state : {true, false})
+        w->paint_toggled(state);
+    w->pivot_comboBox_currentIndexChanged(0);
+    w->gizmo_pivot_comboBox_currentIndexChanged(1);
+    Editor_window::settle();
+    ASSERT_EQ(w.viewports().get_viewports().size(), 1u);
+    expect_start_camera(w.viewport(0)->_cam);
+}

@@ -176,7 +176,7 @@ bool init_3D_grid_vbo(const Vec3i_cu& res)
     if (n == 0) return true;
     // Written in place: at the largest resolutions a separate array would double the memory.
     Vec3_cu* points = nullptr;
-    buffer.map_to(points, GL_WRITE_ONLY);
+    if (!buffer.try_map_to(points, GL_WRITE_ONLY)) return false;
     for (int k = 0; k < res.z; ++k)
         for (int j = 0; j < res.y; ++j)
             for (int i = 0; i < res.x; ++i)

@@ -43,6 +43,19 @@ public:
         ptr = static_cast<T*>(glAssert_val(glMapBuffer(_type, access)));
     }
 
+    /// map_to for storage that may not fit in memory: when the driver cannot map the buffer,
+    /// returns false with nothing mapped or bound instead of stopping the program.
+    template <class T> bool try_map_to(T*& ptr, GLenum access) const
+    {
+        bind();
+        assert(_size_buffer > 0);
+        void* mapped = nullptr;
+        const bool ok = glAssert_alloc(mapped = glMapBuffer(_type, access)) && mapped != nullptr;
+        ptr = static_cast<T*>(mapped);
+        if (!ok) unbind();
+        return ok;
+    }
+
     /// Unmaps; false when the contents were lost while mapped. The buffer stays bound.
     bool unmap() const
     {
