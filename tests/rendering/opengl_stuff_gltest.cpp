@@ -11,6 +11,7 @@
 #include "utils/gl_utils/gldirect_draw.hpp"
 #include "utils/gl_utils/shader_prog.hpp"
 
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <set>
@@ -234,7 +235,10 @@ void start_without_dummy_quad()
     std::filesystem::remove(shaders.dir() + "dummy_quad.vert");
     std::filesystem::remove(shaders.dir() + "dummy_quad.frag");
     g_shaders_dir = shaders.folder();
-    testing::internal::CaptureStdout(); // the information block, not wanted here
+    // The information block is not wanted here. Not captured: GoogleTest keeps a captured
+    // stream in a file under /tmp, which this dying process could not remove.
+    std::fflush(stdout);
+    EXPECT_NE(std::freopen("/dev/null", "w", stdout), nullptr);
     init_opengl();
 }
 

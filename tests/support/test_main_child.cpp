@@ -20,7 +20,6 @@ TEST(Test_main_child, scratch_in_a_dying_child)
         {
             Scratch_dir inner;
             inner.write("lost", "y");
-            testing::internal::CaptureStderr();
             std::abort();
         },
         "");

@@ -1,10 +1,12 @@
 #pragma once
 
 // One private temporary folder per test program run, removed when the run
-// ends. TMPDIR points into it (so Scratch_dir, QTemporaryDir and GoogleTest's
-// captured streams land there), and so does Qt's runtime folder when none is
-// set. A death-test child inherits the folder through its environment and owns
-// nothing: whatever it leaves when it dies goes with its parent's folder.
+// ends. TMPDIR points into it (so Scratch_dir and QTemporaryDir land there),
+// and so does Qt's runtime folder when none is set. A death-test child inherits
+// the folder through its environment and owns nothing: whatever it leaves when
+// it dies goes with its parent's folder. GoogleTest's captured streams are the
+// exception: on Linux they always go to /tmp, so a death statement must not
+// capture a stream.
 
 #include <string>
 
