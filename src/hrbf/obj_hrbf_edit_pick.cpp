@@ -81,6 +81,9 @@ Obj_HRBF::Sample Obj_HRBF::Edit_pick::sample_from_frame(const Transfo& t)
 void Obj_HRBF::Edit_pick::transform(const Data_set& set, const Transfo& tr)
 {
     const Transfo m = local_transform(_obj_hrbf->global_frame(), tr);
+    // A flattened object (scaled by 0) has no inverse frame: the move has no local equivalent,
+    // and applying it would make every sample non-finite for good.
+    if (!m.is_finite()) return;
     std::vector<std::pair<Samp_id, Sample>> changes;
     changes.reserve(set.size());
     for (Data* d : set) {

@@ -171,6 +171,32 @@ TEST_F(Edit_pick_fixture, world_translation_of_a_moved_object)
     expect_near(r->sample()._normal, Vec3_cu(1, 0, 0), 1e-6f);
 }
 
+TEST_F(Edit_pick_fixture, flattened_object_keeps_its_samples)
+{
+    // A typed scale of 0 flattens the object: a world move has no local equivalent then, and
+    // must leave the samples as they were instead of making them non-finite.
+    const Transfo flat_frames[] = {Transfo::scale(0.f), Transfo::scale(Vec3_cu(1, 1, 0)),
+                                   Transfo::translate(Vec3_cu(3, 0, 0)) * Transfo::scale(0.f)};
+    const Transfo moves[] = {Transfo::translate(Vec3_cu(1, 0, 0)),
+                             Transfo::rotate(Vec3_cu(0, 0, 1), 0.5f), Transfo::scale(2.f)};
+    const std::list<Obj_HRBF::Sample> before = obj._samples;
+    for (const Transfo& frame : flat_frames) {
+        obj._local_frame = frame;
+        for (const Transfo& move : moves) {
+            pick->transform(all(), move);
+            auto b = before.begin();
+            for (const Obj_HRBF::Sample& s : obj._samples) {
+                EXPECT_EQ(s._pos, b->_pos);
+                EXPECT_EQ(s._normal, b->_normal);
+                ++b;
+            }
+        }
+    }
+    obj._local_frame = Transfo::identity();
+    for (const Obj_HRBF::Sample& s : obj._samples)
+        EXPECT_NEAR(obj.f(s._pos.to_vec3()), 0.f, 1e-3f);
+}
+
 TEST_F(Edit_pick_fixture, remove_deletes_handles_and_renumbers)
 {
     Sample_ref* keep0 = ref_at(obj, 0);
