@@ -142,6 +142,8 @@ void IO_Selection::leave_edit_mode()
 void IO_Selection::release_picker()
 {
     if (_edit_mode) leave_edit_mode();
+    // Objects this viewport selected would otherwise stay drawn as selected, held by no viewport.
+    _scene_picker->set_selected_all(false);
     _selection.clear();
 }
 

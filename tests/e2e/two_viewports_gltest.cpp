@@ -113,7 +113,7 @@ TEST_F(Two_viewports, deleting_the_object_the_other_one_edits_ends_its_editing)
     EXPECT_FALSE(io[1]->_edit_mode);
 }
 
-TEST_F(Two_viewports, a_layout_change_while_editing_ends_the_editing_with_its_viewports)
+TEST_F(Two_viewports, a_layout_change_ends_the_editing_and_the_selection_with_their_viewports)
 {
     send_key(v[1], Qt::Key_Tab);
     ASSERT_TRUE(io[1]->_edit_mode);
@@ -124,6 +124,8 @@ TEST_F(Two_viewports, a_layout_change_while_editing_ends_the_editing_with_its_vi
     w->viewport_toolb_single();
     Editor_window::settle();
     EXPECT_FALSE(hrbf->_display_samples);
+    // The fresh viewport starts with nothing selected, and nothing is drawn as selected.
+    EXPECT_FALSE(hrbf->_is_selected);
 
     // The fresh viewport edits the same samples; under the sanitizer any use of what the old
     // viewports held stops the test.
