@@ -397,7 +397,9 @@ TEST_F(Window_fixture, view_names_and_the_typed_transform_read_well_over_the_sce
 TEST_F(Window_fixture, tenth_pass_posts_the_frame_rate_with_the_container_size)
 {
     ASSERT_TRUE(w.show());
-    // The statistics are process-wide: count passes until the next text, at most ten.
+    // The statistics are process-wide: count passes until the next text, at most ten. A pass of
+    // the window's start-up, before it had its size, may have posted one already.
+    w->statusbar->clearMessage();
     int passes = 0;
     QString text;
     while (passes < 10 && (text = w->statusbar->currentMessage()).isEmpty()) {
