@@ -9,14 +9,21 @@ QString rate_text(double v)
 
 } // namespace
 
-std::optional<QString> Frame_rate_stats::end_pass(qint64 elapsed_ms, const QSize* res)
+std::optional<QString> Frame_rate_stats::end_pass(qint64 elapsed_ns, const QSize* res)
 {
-    _elapsed += elapsed_ms;
+    _elapsed += elapsed_ns;
     _count += 1;
     if (_count <= 9) return std::nullopt;
 
-    // In floating point: ten passes within one millisecond give an infinite rate, not a fault.
-    const double rate = double(_count) / (double(_elapsed) / 1000.);
+    const int count = _count;
+    const qint64 elapsed = _elapsed;
+    _count = 0;
+    _elapsed = 0;
+    // A clock that saw no time gives no rate; an infinite one would stay in the maximum and the
+    // mean until the next restart.
+    if (elapsed <= 0) return std::nullopt;
+    const double rate = double(count) / (double(elapsed) * 1e-9);
+
     if (rate < _min) _min = rate;
     if (rate > _max) _max = rate;
     _nb_rates += 1;
@@ -32,7 +39,5 @@ std::optional<QString> Frame_rate_stats::end_pass(qint64 elapsed_ms, const QSize
         _min = start_min;
         _max = 0.;
     }
-    _count = 0;
-    _elapsed = 0;
     return text;
 }

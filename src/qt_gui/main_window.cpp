@@ -18,9 +18,36 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QSignalBlocker>
 
+#include <cmath>
 #include <cstdlib>
 #include <memory>
+
+namespace {
+
+// Both set a box to a camera's value without emitting valueChanged, which would store the box's
+// (maybe rounded or bounded) value in the camera; a box that already shows the value is left
+// alone, so that a value being typed keeps its text.
+
+void show_value(QSpinBox* box, int v)
+{
+    if (qBound(box->minimum(), v, box->maximum()) == box->value()) return;
+    const QSignalBlocker quiet(box);
+    box->setValue(v);
+}
+
+void show_value(QDoubleSpinBox* box, double v)
+{
+    // As the box stores it: rounded to its decimals, then bounded.
+    const double held =
+        qBound(box->minimum(), QString::number(v, 'f', box->decimals()).toDouble(), box->maximum());
+    if (held == box->value()) return;
+    const QSignalBlocker quiet(box);
+    box->setValue(v);
+}
+
+} // namespace
 
 Main_window::Main_window(QWidget* parent) : QMainWindow(parent)
 {
@@ -84,6 +111,20 @@ void Main_window::make_gl_current()
 void Main_window::update_viewports()
 {
     _ogl_viewports->updateGL();
+    // Layout changes and the viewports' own keys (the orthographic switch sets the near plane)
+    // change the current camera; each is followed by this redraw.
+    show_current_camera();
+}
+
+void Main_window::show_current_camera()
+{
+    const OGL_widget* v = _ogl_viewports ? _ogl_viewports->current_viewport() : nullptr;
+    if (!v) return;
+    const Camera& c = v->_cam;
+    // The box counts whole degrees; the camera keeps radians.
+    show_value(spinB_aperture, int(std::lround(double(c._fov) * 180.0 / M_PI)));
+    show_value(dSpinB_near_plane, double(c._near));
+    show_value(dSpinB_far_plane, double(c._far));
 }
 
 // -----------------------------------------------------------------------------
@@ -145,6 +186,7 @@ void Main_window::active_viewport(int id)
 {
     static int id_prev = -1;
     if (id != id_prev) id_prev = id;
+    show_current_camera();
 }
 
 void Main_window::selection_toolb_point()

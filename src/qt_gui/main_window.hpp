@@ -76,6 +76,10 @@ private:
     void setup_main_window();
     /// A modal box with one Ok button; text is shown as plain text (file names are not markup).
     void message_box(QMessageBox::Icon icon, const QString& title, const QString& text);
+    /// Shows the current viewport's camera in the Display page's boxes, without writing the boxes
+    /// back into it: a value a box cannot hold is shown as the box holds it and stays as it is in
+    /// the camera.
+    void show_current_camera();
     /// The flag of a key the window keeps track of, or null.
     bool* key_flag(int key);
 

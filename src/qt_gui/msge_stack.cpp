@@ -10,6 +10,9 @@ namespace {
 
 const int g_expiry_ms = 3000;
 
+// Light grey: the viewport clears to (0.1, 0.1, 0.1), over which black text cannot be read.
+const float g_text_grey = 0.9f;
+
 } // namespace
 
 Msge_stack::Msge_stack(const QGLWidget* widget) : QObject(nullptr)
@@ -47,7 +50,7 @@ void Msge_stack::time_out()
 
 void Msge_stack::draw(int height)
 {
-    glColor4f(0.f, 0.f, 0.f, 1.f);
+    glColor4f(g_text_grey, g_text_grey, g_text_grey, 1.f);
     _text.begin();
     int y = height - 35;
     for (const QString& line : _msge) {

@@ -28,7 +28,7 @@ public:
     /// Empties the list; the timer stops and one updateGL() is emitted.
     void clear();
 
-    /// Draws the list in opaque black, the oldest line at the top: its glyph cells' bottom 35
+    /// Draws the list in opaque light grey, the oldest line at the top: its glyph cells' bottom 35
     /// pixels below the top edge of a viewport `height` pixels high, then one line every 18
     /// pixels downwards. Needs the viewport's context current.
     void draw(int height);

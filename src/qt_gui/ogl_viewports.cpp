@@ -214,7 +214,7 @@ void OGL_viewports::updateGL()
     }
     const QSize res = size();
     if (std::optional<QString> text =
-            stats.end_pass(_frame_timer.elapsed(), _current_viewport ? &res : nullptr))
+            stats.end_pass(_frame_timer.nsecsElapsed(), _current_viewport ? &res : nullptr))
         emit update_status(*text);
 }
 

@@ -92,5 +92,6 @@ private:
     QLayout* _main_layout;
     Main_window* _main_window;
     int _frame_count;
+    /// Read in nanoseconds: a fast pass takes well under a millisecond.
     QElapsedTimer _frame_timer;
 };

@@ -3,14 +3,18 @@
 
 #include "hrbf/obj_hrbf.hpp"
 #include "qt_gui/io_manipulation.hpp"
+#include "qt_gui/msge_stack.hpp"
 #include "rendering/marching_cubes/marching_cubes.hpp"
 #include "qt_gui/toolbars/toolbar.hpp"
 #include "qt_gui/toolbars/widget_gizmo.hpp"
 #include "qt_gui/toolbars/widget_viewports.hpp"
 #include "qt_gui/viewport_frame.hpp"
+#include "support/contrast_ratio.hpp"
 #include "support/editor_window.hpp"
 #include "support/scratch_dir.hpp"
+#include "support/unswapped_frame.hpp"
 
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -21,7 +25,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
+#include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -89,6 +96,16 @@ void release(QWidget* w, int key, Qt::KeyboardModifiers m = Qt::NoModifier)
 {
     QKeyEvent e(QEvent::KeyRelease, key, m);
     QApplication::sendEvent(w, &e);
+}
+
+/// Presses and releases the key of a digit or lower-case letter, with its text.
+void type(QWidget* w, char c)
+{
+    const int key = std::toupper(c); // Qt's codes of digits and letters
+    QKeyEvent p(QEvent::KeyPress, key, Qt::NoModifier, QString(QChar(c)));
+    QApplication::sendEvent(w, &p);
+    QKeyEvent r(QEvent::KeyRelease, key, Qt::NoModifier, QString(QChar(c)));
+    QApplication::sendEvent(w, &r);
 }
 
 void click(QWidget* w, Qt::MouseButton b = Qt::LeftButton)
@@ -233,16 +250,156 @@ TEST_F(Window_fixture, a_press_makes_its_viewport_current_and_the_camera_setting
     EXPECT_EQ(Marching_cubes::g_world_resolution.y, 21);
     EXPECT_EQ(Marching_cubes::g_world_resolution.z, 21);
 
-    // A new layout starts with the camera defaults; the boxes keep their values.
+    // A new layout starts with the camera defaults, and the boxes show them.
     w->viewport_toolb_single();
     EXPECT_EQ(w.viewport(0)->_cam._near, 1.f);
-    EXPECT_EQ(w->spinB_aperture->value(), 90);
+    EXPECT_EQ(w->spinB_aperture->value(), 50);
+    EXPECT_EQ(w->dSpinB_near_plane->value(), 1.);
+    EXPECT_EQ(w->dSpinB_far_plane->value(), 1000.);
+}
+
+TEST_F(Window_fixture, the_display_page_shows_the_current_camera_and_writes_nothing_back)
+{
+    ASSERT_TRUE(w.show());
+    auto boxes = [&] {
+        return std::to_string(w->spinB_aperture->value()) + " " +
+               QString::number(w->dSpinB_near_plane->value()).toStdString() + " " +
+               QString::number(w->dSpinB_far_plane->value()).toStdString();
+    };
+    // Typed values, then a layout change: the boxes show the fresh camera.
+    w->spinB_aperture->setValue(120);
+    w->dSpinB_near_plane->setValue(5);
+    w->dSpinB_far_plane->setValue(500);
+    EXPECT_EQ(w.viewport(0)->_cam._near, 5.f);
+    w->viewport_toolb_four();
+    Editor_window::settle();
+    EXPECT_EQ(boxes(), "50 1 1000");
+
+    // Cameras of their own, some beyond what the boxes hold: the boxes show what they can, and
+    // the cameras keep their values.
+    struct View
+    {
+        float fov_deg, near, far;
+        const char* shown;
+    };
+    const std::vector<View> views = {
+        {50.f, 1.f, 1000.f, "50 1 1000"},         // defaults
+        {90.f, 20.f, 10.f, "90 20 10"},           // near beyond far, as typed
+        {3.f, -10.f, 200000.f, "5 0.01 100000"},  // below and above the ranges
+        {37.4f, 0.004f, 1234.4f, "37 0.01 1234"}, // finer than the boxes count
+    };
+    for (size_t i = 0; i < views.size(); ++i) {
+        Camera& c = w.viewport(int(i))->_cam;
+        c.set_fov_deg(views[i].fov_deg);
+        c._near = views[i].near;
+        c._far = views[i].far;
+    }
+    auto expect_cameras_unchanged = [&] {
+        for (size_t i = 0; i < views.size(); ++i) {
+            const Camera& c = w.viewport(int(i))->_cam;
+            Camera want;
+            want.set_fov_deg(views[i].fov_deg);
+            EXPECT_EQ(c._fov, want._fov) << i;
+            EXPECT_EQ(c._near, views[i].near) << i;
+            EXPECT_EQ(c._far, views[i].far) << i;
+        }
+    };
+    for (const int id : {1, 2, 3, 0, 2}) {
+        SCOPED_TRACE(id);
+        click(w.viewport(id), Qt::RightButton);
+        ASSERT_EQ(w.viewports().current_viewport(), w.viewport(id));
+        EXPECT_EQ(boxes(), views[size_t(id)].shown);
+        expect_cameras_unchanged();
+    }
+
+    // A typed value still reaches the current camera alone, and only the value typed.
+    click(w.viewport(3), Qt::RightButton);
+    w->dSpinB_near_plane->setValue(2);
+    Camera& c3 = w.viewport(3)->_cam;
+    EXPECT_EQ(c3._near, 2.f);
+    EXPECT_EQ(c3._far, 1234.4f);
+    Camera want3;
+    want3.set_fov_deg(37.4f);
+    EXPECT_EQ(c3._fov, want3._fov);
+    EXPECT_EQ(w.viewport(2)->_cam._near, -10.f);
+}
+
+TEST_F(Window_fixture, the_near_box_follows_the_orthographic_switch)
+{
+    ASSERT_TRUE(w.show());
+    OGL_widget* v = w.viewport(0);
+    w->dSpinB_near_plane->setValue(3);
+    // To orthographic: the camera's near plane goes behind it, below what the box holds.
+    press(v, Qt::Key_5);
+    release(v, Qt::Key_5);
+    ASSERT_TRUE(v->_cam._ortho_proj);
+    EXPECT_EQ(v->_cam._near, -10.f);
+    EXPECT_EQ(w->dSpinB_near_plane->value(), 0.01);
+    // A near plane typed meanwhile is dropped by the switch back, which restores the saved one.
+    w->dSpinB_near_plane->setValue(7);
+    EXPECT_EQ(v->_cam._near, 7.f);
+    press(v, Qt::Key_5);
+    release(v, Qt::Key_5);
+    ASSERT_FALSE(v->_cam._ortho_proj);
+    EXPECT_EQ(v->_cam._near, 3.f);
+    EXPECT_EQ(w->dSpinB_near_plane->value(), 3.);
+}
+
+TEST_F(Window_fixture, view_names_and_the_typed_transform_read_well_over_the_scene)
+{
+    ASSERT_TRUE(w.show());
+    OGL_widget* v = w.viewport(0);
+    const Msge_stack& msge = *v->_msge_stack;
+    struct Case
+    {
+        const char* what;
+        const char* typed;
+        const char* line; ///< the end of the first line
+    };
+    const std::vector<Case> cases = {
+        {"view name", "1", "] front"},
+        {"typed translation", "gx2", "Translation | x: 2"},
+    };
+    // The object at the centre, selected for the typed move.
+    click(v, Qt::RightButton);
+    ASSERT_FALSE(v->_io_manip->_selection.empty());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* ch = c.typed; *ch; ++ch)
+            type(v, *ch);
+        ASSERT_EQ(msge._msge.size(), 1u);
+        EXPECT_TRUE(msge._msge.front().endsWith(c.line)) << msge._msge.front().toStdString();
+
+        const QImage img = unswapped_frame(v);
+        if (const char* dir = std::getenv("QV_TEST_SHOTS"))
+            img.save(QString(dir) + "/window_text_" + QString(c.what).replace(' ', '_') + ".png");
+        // The first line's glyph cells: from x = 5, bottom 35 pixels below the top edge.
+        const QFontMetrics metrics(msge._text._font);
+        const QRect cells(5, 35 - metrics.height(), metrics.horizontalAdvance(msge._msge.front()),
+                          metrics.height());
+        std::map<QRgb, int> count;
+        QRgb lightest = 0;
+        for (int y = cells.top(); y <= cells.bottom(); ++y)
+            for (int x = cells.left(); x <= cells.right(); ++x) {
+                const QRgb px = img.pixel(x, y) | 0xff000000u;
+                ++count[px];
+                if (qGray(px) > qGray(lightest)) lightest = px;
+            }
+        // Between the glyphs, the background dominates.
+        QRgb background = 0;
+        for (const auto& e : count)
+            if (e.second > count[background]) background = e.first;
+        EXPECT_GE(contrast_ratio(lightest, background), g_readable_contrast)
+            << "lightest " << qGray(lightest) << " over " << qGray(background);
+    }
 }
 
 TEST_F(Window_fixture, tenth_pass_posts_the_frame_rate_with_the_container_size)
 {
     ASSERT_TRUE(w.show());
-    // The statistics are process-wide: count passes until the next text, at most ten.
+    // The statistics are process-wide: count passes until the next text, at most ten. A pass of
+    // the window's start-up, before it had its size, may have posted one already.
+    w->statusbar->clearMessage();
     int passes = 0;
     QString text;
     while (passes < 10 && (text = w->statusbar->currentMessage()).isEmpty()) {

@@ -1,5 +1,6 @@
 #include "qt_gui/msge_stack.hpp"
 
+#include "support/contrast_ratio.hpp"
 #include "support/gl_offscreen.hpp"
 #include "support/gl_test_env.hpp"
 
@@ -32,10 +33,15 @@ protected:
     int _redraws = 0;
 };
 
-/// Rows and columns, y from the bottom, that hold dark pixels: the ink of black text on white.
+/// The viewport's clear colour, which the text is drawn over.
+const float g_background = 0.1f;
+
+/// Rows and columns, y from the bottom, that hold light pixels: the ink of the text over the
+/// viewport's dark background.
 struct Ink
 {
     int left = INT_MAX, right = -1, bottom = INT_MAX, top = -1;
+    QRgb lightest = qRgb(0, 0, 0);
 };
 
 Ink ink_of(const Gl_offscreen& target)
@@ -43,14 +49,17 @@ Ink ink_of(const Gl_offscreen& target)
     Ink ink;
     const QImage img = target.image(); // top row first
     for (int row = 0; row < img.height(); ++row)
-        for (int x = 0; x < img.width(); ++x)
-            if (qRed(img.pixel(x, row)) < 128) {
+        for (int x = 0; x < img.width(); ++x) {
+            const QRgb px = img.pixel(x, row);
+            if (qRed(px) > qRed(ink.lightest)) ink.lightest = px;
+            if (qRed(px) >= 128) {
                 const int y = img.height() - 1 - row;
                 ink.left = std::min(ink.left, x);
                 ink.right = std::max(ink.right, x);
                 ink.bottom = std::min(ink.bottom, y);
                 ink.top = std::max(ink.top, y);
             }
+        }
     return ink;
 }
 
@@ -113,13 +122,14 @@ TEST_F(Msge_stack_test, a_time_stamp_prefixes_the_local_time)
     EXPECT_EQ(_stack._msge.back(), "front");
 }
 
-TEST_F(Msge_stack_test, lines_are_drawn_in_black_from_the_top_down)
+TEST_F(Msge_stack_test, lines_are_drawn_readable_over_the_viewport_from_the_top_down)
 {
     QGLWidget* w = Gl_test_env::widget();
     w->resize(300, 200);
     {
         Gl_offscreen target(300, 200);
-        target.clear(1.f, 1.f, 1.f, 1.f);
+        target.clear(g_background, g_background, g_background, 1.f);
+        const QRgb background = target.image().pixel(0, 0);
         _stack.push("Hg", false);
         _stack.draw(200);
         const Ink one = ink_of(target);
@@ -131,16 +141,21 @@ TEST_F(Msge_stack_test, lines_are_drawn_in_black_from_the_top_down)
         EXPECT_LT(one.right, 5 + metrics.horizontalAdvance("Hg"));
         EXPECT_GE(one.bottom, 200 - 35);
         EXPECT_LT(one.top, 200 - 35 + metrics.height());
-        // Black where the glyph covers its pixel.
+        // Where a glyph covers its pixel, the text's own colour: a light grey that reads well
+        // over the background.
+        EXPECT_EQ(qRed(one.lightest), qGreen(one.lightest));
+        EXPECT_EQ(qRed(one.lightest), qBlue(one.lightest));
+        EXPECT_GE(contrast_ratio(one.lightest, background), g_readable_contrast)
+            << "text " << qRed(one.lightest) << " over " << qRed(background);
         const QImage img = target.image();
-        int black = 0;
+        int full = 0;
         for (int row = 0; row < img.height(); ++row)
             for (int x = 0; x < img.width(); ++x)
-                black += img.pixel(x, row) == qRgb(0, 0, 0) ? 1 : 0;
-        EXPECT_GT(black, 10);
+                full += img.pixel(x, row) == one.lightest ? 1 : 0;
+        EXPECT_GT(full, 10);
 
         // A newer line goes 18 pixels lower.
-        target.clear(1.f, 1.f, 1.f, 1.f);
+        target.clear(g_background, g_background, g_background, 1.f);
         _stack.push("Hg", false);
         _stack.draw(200);
         const Ink two = ink_of(target);

@@ -5,11 +5,13 @@
 
 #include <QFontMetrics>
 #include <QGLWidget>
+#include <QPainter>
 #include <QString>
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -56,6 +58,37 @@ std::vector<QRgb> pixels(const Gl_offscreen& target, int x0 = 0)
         for (int x = x0; x < img.width(); ++x)
             v.push_back(img.pixel(x, y));
     return v;
+}
+
+/// What black text on white drawn at window pixel (x, y) of a width x height target must look like,
+/// top row first: every character rasterised by Qt alone in its cell of one advance by the font
+/// height, bottom-aligned, and its coverage taken from white.
+QImage expected_text(int width, int height, int x, int y, const QString& text, const QFont& font)
+{
+    const QFontMetrics metrics(font);
+    QImage out(width, height, QImage::Format_RGB32);
+    out.fill(Qt::white);
+    QPainter to_out(&out);
+    for (const QChar c : text) {
+        const int w = metrics.horizontalAdvance(c), h = metrics.height();
+        QImage cell(w, h, QImage::Format_RGB32);
+        cell.fill(Qt::black);
+        {
+            QPainter p(&cell);
+            p.setFont(font);
+            p.setRenderHint(QPainter::TextAntialiasing);
+            p.setPen(Qt::blue);
+            p.drawText(QRect(0, 0, w, h), Qt::AlignBottom, QString(c));
+        }
+        for (int row = 0; row < h; ++row)
+            for (int col = 0; col < w; ++col) {
+                const int v = 255 - qBlue(cell.pixel(col, row));
+                cell.setPixel(col, row, qRgb(v, v, v));
+            }
+        to_out.drawImage(x, height - y - h, cell);
+        x += w;
+    }
+    return out;
 }
 
 class TextRenderer_test : public testing::Test
@@ -148,6 +181,34 @@ TEST_F(TextRenderer_test, inside_a_bracket_text_blends_over_the_scene)
         for (int x = 0; x < img.width(); ++x)
             dark += qRed(img.pixel(x, y)) < 128 ? 1 : 0;
     EXPECT_GT(dark, 100);
+}
+
+TEST_F(TextRenderer_test, glyphs_keep_their_shapes)
+{
+    // Glyphs with holes, open sides and a descender: a block or a smear differs from them all.
+    const QString text = "Hg#@8e";
+    _text.print(5, 20, text);
+    _target.shoot("text_shapes", 1);
+    const QImage drawn = _target.image();
+    const QImage want = expected_text(200, 60, 5, 20, text, _text._font);
+    int wrong = 0, ink = 0, background_in_cells = 0;
+    const QFontMetrics metrics(_text._font);
+    const int cells_right = 5 + metrics.horizontalAdvance(text);
+    for (int row = 0; row < 60; ++row)
+        for (int x = 0; x < 200; ++x) {
+            const int got = qRed(drawn.pixel(x, row)), exp = qRed(want.pixel(x, row));
+            wrong += std::abs(got - exp) > 2 ? 1 : 0;
+            const bool in_cells =
+                x >= 5 && x < cells_right && row >= 60 - 20 - metrics.height() && row < 60 - 20;
+            if (in_cells) {
+                ink += got < 64 ? 1 : 0;
+                background_in_cells += got == 255 ? 1 : 0;
+            }
+        }
+    EXPECT_EQ(wrong, 0) << "pixels unlike Qt's own raster of the glyphs";
+    // Inside the glyph cells: strokes, and more untouched background than ink.
+    EXPECT_GT(ink, 50);
+    EXPECT_GT(background_in_cells, ink);
 }
 
 TEST_F(TextRenderer_test, glyphs_are_made_once_and_follow_each_other)
