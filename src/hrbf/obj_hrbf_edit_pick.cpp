@@ -12,6 +12,9 @@
 /// The object whose samples are being deleted, only while Edit_pick::remove runs (the removal
 /// callback has no context argument).
 static Obj_HRBF* g_remove_func_attr_obj_hrbf = nullptr;
+/// The samples the removal callback has been handed, only while Edit_pick::remove runs: they are
+/// deleted together afterwards, so that the object refits once, not once per sample.
+static std::vector<Obj_HRBF::Samp_id>* g_remove_func_attr_ids = nullptr;
 
 namespace {
 
@@ -33,7 +36,7 @@ void remove_func(Data* d)
     if (!is_sample(d)) return;
     Sample_ref* ref = static_cast<Sample_ref*>(d);
     assert(ref->_obj_hrbf == g_remove_func_attr_obj_hrbf);
-    g_remove_func_attr_obj_hrbf->delete_sample(ref->_id);
+    g_remove_func_attr_ids->push_back(ref->_id);
 }
 
 } // namespace
@@ -195,9 +198,15 @@ void Obj_HRBF::Edit_pick::set_selected_all(bool state)
 
 void Obj_HRBF::Edit_pick::remove(const Data_set& set)
 {
+    std::vector<Samp_id> ids;
+    ids.reserve(set.size());
     g_remove_func_attr_obj_hrbf = _obj_hrbf;
+    g_remove_func_attr_ids = &ids;
+    // Every handle leaves the selection and the active element before it is deleted.
     remove_fun(set, remove_func);
     g_remove_func_attr_obj_hrbf = nullptr;
+    g_remove_func_attr_ids = nullptr;
+    _obj_hrbf->delete_samples(ids);
 }
 
 void Obj_HRBF::Edit_pick::hold()

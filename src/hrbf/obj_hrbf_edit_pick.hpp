@@ -30,7 +30,7 @@ public:
     void set_selected(const Data_set& set, bool state) override;
     void set_selected_all(bool state) override;
     void paste(Data_set_copy&) override {}
-    /// Deletes the samples and their handles.
+    /// Deletes the samples and their handles; the object rebuilds its buffers and refits once.
     void remove(const Data_set& set) override;
     void set_parent(const Data_set&, Data*) override {}
     /// Shows the samples.
