@@ -266,6 +266,63 @@ TEST_F(Edit_pick_fixture, flattened_object_keeps_its_samples)
         EXPECT_NEAR(obj.f(s._pos.to_vec3()), 0.f, 1e-3f);
 }
 
+// A sphere stretched three times along the world x axis about its centre is an ellipsoid: the
+// moved normals must be its normals, so that the refit follows it instead of bending.
+TEST_F(Edit_pick_fixture, stretched_samples_refit_to_the_normals_of_the_ellipsoid)
+{
+    set_all_samples(obj, sphere_samples(30));
+    const Vec3_cu centre(1, -2, 0.5f);
+    obj._local_frame =
+        Transfo::translate(centre) * Transfo::rotate(Vec3_cu(1, 1, 0).normalized(), 0.6f);
+    const Transfo g = obj.global_frame();
+    pick->transform(all(), Transfo::translate(centre) * Transfo::scale(Vec3_cu(3, 1, 1)) *
+                               Transfo::translate(-1.f * centre));
+    for (const Obj_HRBF::Sample& s : obj._samples) {
+        const Vec3_cu q = (g * s._pos).to_vec3() - centre;
+        EXPECT_NEAR(q.x * q.x / 9.f + q.y * q.y + q.z * q.z, 1.f, 1e-5f);
+        const Vec3_cu ellipsoid_normal = Vec3_cu(q.x / 9.f, q.y, q.z).normalized();
+        // The fit's gradient (the frame is rigid: gradients turn as vectors do) at the sample.
+        const Vec3_cu grad = (g * obj.gf(s._pos.to_vec3())).normalized();
+        EXPECT_GT(grad.dot(ellipsoid_normal), std::cos(1e-2f)) << q.x << " " << q.y << " " << q.z;
+        EXPECT_NEAR(obj.f(s._pos.to_vec3()), 0.f, 1e-3f);
+    }
+}
+
+// A typed scale of 0 flattens the samples; a move beyond the float range would put them at
+// infinity for good. No non-finite value may reach the samples or the fit.
+TEST_F(Edit_pick_fixture, moves_that_flatten_or_overflow_leave_finite_samples)
+{
+    const struct
+    {
+        Transfo move;
+        bool moves; // false: every sample stays as it was
+    } cases[] = {
+        {Transfo::scale(Vec3_cu(0, 1, 1)), true},
+        {Transfo::scale(0.f), true},
+        {Transfo::translate(Vec3_cu(2e38f, 0, 0)) * Transfo::scale(2e38f), false},
+    };
+    for (const auto& c : cases) {
+        set_all_samples(obj, sphere_samples(12));
+        const std::list<Obj_HRBF::Sample> before = obj._samples;
+        testing::internal::CaptureStderr();
+        pick->transform(all(), c.move);
+        testing::internal::GetCapturedStderr(); // a flat set may well be singular
+        auto b = before.begin();
+        for (const Obj_HRBF::Sample& s : obj._samples) {
+            EXPECT_TRUE(s._pos.is_finite() && s._normal.is_finite());
+            if (!c.moves) {
+                EXPECT_EQ(s._pos, b->_pos);
+                EXPECT_EQ(s._normal, b->_normal);
+            }
+            ++b;
+        }
+        EXPECT_TRUE(obj._hrbf._alphas.allFinite());
+        EXPECT_TRUE(obj._hrbf._betas.allFinite());
+        for (const float v : read_floats(*obj._normals_bo))
+            EXPECT_TRUE(std::isfinite(v));
+    }
+}
+
 TEST_F(Edit_pick_fixture, remove_deletes_handles_and_renumbers)
 {
     Sample_ref* keep0 = ref_at(obj, 0);
