@@ -114,10 +114,19 @@ Sample_ref* Obj_HRBF::add_sample(const Sample& s)
 
 void Obj_HRBF::delete_sample(Samp_id id)
 {
-    // id is a copy: the handle that holds the original is deleted here.
-    delete *id._it_ref;
-    _samples_ref.erase(id._it_ref);
-    _samples.erase(id._it_sample);
+    delete_samples(std::vector<Samp_id>{id});
+}
+
+void Obj_HRBF::delete_samples(const std::vector<Samp_id>& ids)
+{
+    if (ids.empty()) return;
+    // The ids are copies: the handles that hold the originals are deleted here. Erasing list
+    // nodes leaves the other ids' iterators valid.
+    for (const Samp_id& id : ids) {
+        delete *id._it_ref;
+        _samples_ref.erase(id._it_ref);
+        _samples.erase(id._it_sample);
+    }
     update_gl_buffers();
 }
 

@@ -80,6 +80,10 @@ public:
     Sample_ref* add_sample(const Sample& s);
     /// Deletes the sample and its handle, rebuilds the buffers and refits.
     void delete_sample(Samp_id id);
+    /// Deletes several distinct samples of this object and their handles, then rebuilds the
+    /// buffers and refits once: the state that deleting them one by one ends in, without the
+    /// intermediate fits (each costs O(N^3)).
+    void delete_samples(const std::vector<Samp_id>& ids);
     /// Overwrites one sample, updates its buffer entries in place and refits.
     void set_sample(const Samp_id& id, const Sample& s);
     /// Overwrites several samples with one buffer mapping and a single refit at the end.

@@ -6,12 +6,21 @@
 #include "utils/gl_utils/glassert.hpp"
 #include "utils/gl_utils/glpick_fbo.hpp"
 #include "utils/gl_utils/glsave.hpp"
+#include "utils/mat3_cu.hpp"
 
+#include <Eigen/Core>
+#include <Eigen/Geometry>
+
+#include <algorithm>
 #include <cassert>
+#include <cmath>
 
 /// The object whose samples are being deleted, only while Edit_pick::remove runs (the removal
 /// callback has no context argument).
 static Obj_HRBF* g_remove_func_attr_obj_hrbf = nullptr;
+/// The samples the removal callback has been handed, only while Edit_pick::remove runs: they are
+/// deleted together afterwards, so that the object refits once, not once per sample.
+static std::vector<Obj_HRBF::Samp_id>* g_remove_func_attr_ids = nullptr;
 
 namespace {
 
@@ -33,7 +42,7 @@ void remove_func(Data* d)
     if (!is_sample(d)) return;
     Sample_ref* ref = static_cast<Sample_ref*>(d);
     assert(ref->_obj_hrbf == g_remove_func_attr_obj_hrbf);
-    g_remove_func_attr_obj_hrbf->delete_sample(ref->_id);
+    g_remove_func_attr_ids->push_back(ref->_id);
 }
 
 } // namespace
@@ -59,7 +68,49 @@ Transfo Obj_HRBF::Edit_pick::local_transform(const Transfo& g, const Transfo& tr
 
 Obj_HRBF::Sample Obj_HRBF::Edit_pick::transformed(const Sample& s, const Transfo& m)
 {
-    return Sample(m * s._pos, m * s._normal);
+    return Sample(m * s._pos, transformed_normal(m.get_mat3(), s._normal));
+}
+
+Vec3_cu Obj_HRBF::Edit_pick::transformed_normal(const Mat3_cu& a, const Vec3_cu& n)
+{
+    // In double: the products below square and cube the block's scale, which float could take
+    // beyond its range.
+    typedef Eigen::Vector3d V;
+    const V c0(a.m[0], a.m[3], a.m[6]), c1(a.m[1], a.m[4], a.m[7]), c2(a.m[2], a.m[5], a.m[8]);
+    // The float block is only known to rounding: what is within 1e-6 of the largest value it
+    // could have for these column lengths counts as 0 below.
+    const double tiny = 1e-6;
+    const double l0 = c0.norm(), l1 = c1.norm(), l2 = c2.norm();
+    const double lmax = std::max(l0, std::max(l1, l2));
+    // A rotation, a mirror or a uniform scale (columns orthogonal, of one length) keeps a^-T n
+    // along a n: n moves exactly as the block moves it.
+    const double bound = tiny * lmax * lmax;
+    if (std::fabs(c0.dot(c1)) <= bound && std::fabs(c1.dot(c2)) <= bound &&
+        std::fabs(c2.dot(c0)) <= bound && std::fabs(l0 - l1) <= tiny * lmax &&
+        std::fabs(l1 - l2) <= tiny * lmax)
+        return a * n;
+
+    const V v(n.x, n.y, n.z);
+    const double length = (c0 * v.x() + c1 * v.y() + c2 * v.z()).norm();
+    if (!(length > 0.0)) return Vec3_cu(0.f, 0.f, 0.f);
+
+    // The cofactor matrix det(a) a^-T, whose columns are c1 x c2, c2 x c0 and c0 x c1, gives the
+    // direction without dividing by det(a), so a flat block leads to no infinity.
+    const V k0 = c1.cross(c2), k1 = c2.cross(c0), k2 = c0.cross(c1);
+    V dir = k0 * v.x() + k1 * v.y() + k2 * v.z();
+    const double det = c0.dot(k0);
+    // A mirror (det < 0) turns the cofactor the other way from a^-T; a flat block keeps the
+    // cofactor's own direction, the limit of a^-T n under a positive shrinking scale.
+    if (det < -tiny * l0 * l1 * l2) dir = -dir;
+    // Bound on |k0|, |k1|, |k2| together: products of two column lengths.
+    const double pairs = std::sqrt(l1 * l1 * l2 * l2 + l2 * l2 * l0 * l0 + l0 * l0 * l1 * l1);
+    double dir_length = dir.norm();
+    if (!(dir_length > tiny * pairs * v.norm())) {
+        dir = v;
+        dir_length = v.norm();
+    }
+    const V out = dir * (length / dir_length);
+    return Vec3_cu(float(out.x()), float(out.y()), float(out.z()));
 }
 
 Transfo Obj_HRBF::Edit_pick::saved_frame(const Sample& s)
@@ -90,7 +141,11 @@ void Obj_HRBF::Edit_pick::transform(const Data_set& set, const Transfo& tr)
         assert(is_sample(d));
         Sample_ref* ref = static_cast<Sample_ref*>(d);
         assert(ref->_obj_hrbf == _obj_hrbf);
-        changes.emplace_back(ref->_id, transformed(ref->sample(), m));
+        const Sample moved = transformed(ref->sample(), m);
+        // Beyond the float range: a sample at infinity would stay there, and the fit has no
+        // finite solution with it.
+        if (!moved._pos.is_finite() || !moved._normal.is_finite()) return;
+        changes.emplace_back(ref->_id, moved);
     }
     _obj_hrbf->set_samples(changes);
 }
@@ -195,9 +250,15 @@ void Obj_HRBF::Edit_pick::set_selected_all(bool state)
 
 void Obj_HRBF::Edit_pick::remove(const Data_set& set)
 {
+    std::vector<Samp_id> ids;
+    ids.reserve(set.size());
     g_remove_func_attr_obj_hrbf = _obj_hrbf;
+    g_remove_func_attr_ids = &ids;
+    // Every handle leaves the selection and the active element before it is deleted.
     remove_fun(set, remove_func);
     g_remove_func_attr_obj_hrbf = nullptr;
+    g_remove_func_attr_ids = nullptr;
+    _obj_hrbf->delete_samples(ids);
 }
 
 void Obj_HRBF::Edit_pick::hold()

@@ -3,6 +3,8 @@
 
 #include "hrbf/obj_hrbf.hpp"
 #include "scene_tree/picker.hpp"
+#include "utils/mat3_cu.hpp"
+#include "utils/vec3_cu.hpp"
 
 class Obj_hrbf_io;
 
@@ -19,7 +21,8 @@ public:
     Edit_pick(const Edit_pick&) = delete;
     Edit_pick& operator=(const Edit_pick&) = delete;
 
-    /// Applies the world-space tr to every sample of the set (one refit for all of them).
+    /// Applies the world-space tr to every sample of the set (one refit for all of them). A move
+    /// that would make a sample non-finite leaves every sample as it was.
     void transform(const Data_set& set, const Transfo& tr) override;
     /// Records each sample exactly (position and normal as they are), see saved_frame().
     void save_transform(const Data_set& set, Saved_frames& out) override;
@@ -30,7 +33,7 @@ public:
     void set_selected(const Data_set& set, bool state) override;
     void set_selected_all(bool state) override;
     void paste(Data_set_copy&) override {}
-    /// Deletes the samples and their handles.
+    /// Deletes the samples and their handles; the object rebuilds its buffers and refits once.
     void remove(const Data_set& set) override;
     void set_parent(const Data_set&, Data*) override {}
     /// Shows the samples.
@@ -43,9 +46,18 @@ public:
     // -------------------------------------------------------------------------
     /// The world-space tr seen in the frame g of the object: g^-1 * tr * g.
     static Transfo local_transform(const Transfo& g, const Transfo& tr);
-    /// s moved by m: the position as a point, the normal by the 3 by 3 block, not normalised (a
-    /// scale changes the gradient the fit imposes there).
+    /// s moved by m: the position as a point, the normal by transformed_normal() of m's 3 by 3
+    /// block.
     static Sample transformed(const Sample& s, const Transfo& m);
+    /// A normal n of a surface moved by the 3 by 3 block a, such that it stays perpendicular to
+    /// the moved surface: the direction of a^-T n, the length |a n| (a scale changes the
+    /// gradient the fit imposes there). Rotations, mirrors and uniform scales (to rounding)
+    /// give a n exactly.
+    /// A block that flattens space along an axis (a typed scale of 0) has no inverse: the
+    /// direction is then the one a^-T n tends to as that axis shrinks to 0, and where even that
+    /// is undefined (n with no part along the flattened axis, or a block flat along two axes) n
+    /// keeps its own direction. Finite input gives no NaN.
+    static Vec3_cu transformed_normal(const Mat3_cu& a, const Vec3_cu& n);
     /// A frame that holds s exactly: origin the position, first column the normal as it is (its
     /// length included), the other two columns completing the sample's basis.
     static Transfo saved_frame(const Sample& s);

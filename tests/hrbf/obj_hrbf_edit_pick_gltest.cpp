@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <iterator>
+#include <string>
 
 namespace {
 
@@ -38,6 +40,73 @@ void expect_near(const Vec3_cu& a, const Vec3_cu& b, float tol)
 
 const Color g_blue(0, 0, 1, 1);
 const Color g_yellow(1, 1, 0, 1);
+
+std::vector<float> read_floats(const GlBuffer_obj& b)
+{
+    std::vector<float> out(size_t(b.size()));
+    if (!out.empty()) b.get_data(0, b.size(), out.data());
+    return out;
+}
+
+/// n samples spread evenly over the unit sphere (a Fibonacci spiral), outward unit normals.
+std::vector<Obj_HRBF::Sample> sphere_samples(int n)
+{
+    std::vector<Obj_HRBF::Sample> out;
+    const double golden = M_PI * (3.0 - std::sqrt(5.0));
+    for (int i = 0; i < n; ++i) {
+        const double z = 1.0 - (2.0 * i + 1.0) / n;
+        const double r = std::sqrt(1.0 - z * z);
+        const Vec3_cu v(float(r * std::cos(golden * i)), float(r * std::sin(golden * i)), float(z));
+        out.emplace_back(Point_cu(v), v);
+    }
+    return out;
+}
+
+/// Replaces the object's samples by these, in this order.
+void set_all_samples(Obj_HRBF& o, const std::vector<Obj_HRBF::Sample>& samples)
+{
+    while (o.nb_samples() > 0)
+        o.delete_sample(ref_at(o, 0)->_id);
+    for (const Obj_HRBF::Sample& s : samples)
+        o.add_sample(s);
+}
+
+/// Everything a change of samples leaves behind, to compare two objects.
+void expect_same_state(Obj_HRBF& a, Obj_HRBF& b)
+{
+    ASSERT_EQ(a.nb_samples(), b.nb_samples());
+    auto sb = b._samples.begin();
+    for (const Obj_HRBF::Sample& s : a._samples) {
+        EXPECT_EQ(s._pos, sb->_pos);
+        EXPECT_EQ(s._normal, sb->_normal);
+        ++sb;
+    }
+    ASSERT_EQ(a._idx_to_ref.size(), size_t(a.nb_samples()));
+    for (int k = 0; k < a.nb_samples(); ++k) {
+        EXPECT_EQ(ref_at(a, k)->_id._idx, k);
+        EXPECT_EQ(ref_at(b, k)->_id._idx, k);
+        EXPECT_EQ(*a._idx_to_ref[size_t(k)], ref_at(a, k));
+    }
+    EXPECT_EQ(read_floats(*a._positions_bo), read_floats(*b._positions_bo));
+    EXPECT_EQ(read_floats(*a._normals_bo), read_floats(*b._normals_bo));
+    EXPECT_EQ(read_floats(*a._colors_bo), read_floats(*b._colors_bo));
+    EXPECT_EQ(a._hrbf._node_centers, b._hrbf._node_centers);
+    EXPECT_EQ(a._hrbf._alphas, b._hrbf._alphas);
+    EXPECT_EQ(a._hrbf._betas, b._hrbf._betas);
+    const BBox_cu ba = a.get_bbox(), bb = b.get_bbox();
+    EXPECT_EQ(ba.pmin, bb.pmin);
+    EXPECT_EQ(ba.pmax, bb.pmax);
+}
+
+/// Lines of the fit's singular-system warning in a captured stream.
+int singular_warnings(const std::string& err)
+{
+    int n = 0;
+    for (size_t at = err.find("is singular"); at != std::string::npos;
+         at = err.find("is singular", at + 1))
+        ++n;
+    return n;
+}
 
 class Edit_pick_fixture : public testing::Test
 {
@@ -197,6 +266,63 @@ TEST_F(Edit_pick_fixture, flattened_object_keeps_its_samples)
         EXPECT_NEAR(obj.f(s._pos.to_vec3()), 0.f, 1e-3f);
 }
 
+// A sphere stretched three times along the world x axis about its centre is an ellipsoid: the
+// moved normals must be its normals, so that the refit follows it instead of bending.
+TEST_F(Edit_pick_fixture, stretched_samples_refit_to_the_normals_of_the_ellipsoid)
+{
+    set_all_samples(obj, sphere_samples(30));
+    const Vec3_cu centre(1, -2, 0.5f);
+    obj._local_frame =
+        Transfo::translate(centre) * Transfo::rotate(Vec3_cu(1, 1, 0).normalized(), 0.6f);
+    const Transfo g = obj.global_frame();
+    pick->transform(all(), Transfo::translate(centre) * Transfo::scale(Vec3_cu(3, 1, 1)) *
+                               Transfo::translate(-1.f * centre));
+    for (const Obj_HRBF::Sample& s : obj._samples) {
+        const Vec3_cu q = (g * s._pos).to_vec3() - centre;
+        EXPECT_NEAR(q.x * q.x / 9.f + q.y * q.y + q.z * q.z, 1.f, 1e-5f);
+        const Vec3_cu ellipsoid_normal = Vec3_cu(q.x / 9.f, q.y, q.z).normalized();
+        // The fit's gradient (the frame is rigid: gradients turn as vectors do) at the sample.
+        const Vec3_cu grad = (g * obj.gf(s._pos.to_vec3())).normalized();
+        EXPECT_GT(grad.dot(ellipsoid_normal), std::cos(1e-2f)) << q.x << " " << q.y << " " << q.z;
+        EXPECT_NEAR(obj.f(s._pos.to_vec3()), 0.f, 1e-3f);
+    }
+}
+
+// A typed scale of 0 flattens the samples; a move beyond the float range would put them at
+// infinity for good. No non-finite value may reach the samples or the fit.
+TEST_F(Edit_pick_fixture, moves_that_flatten_or_overflow_leave_finite_samples)
+{
+    const struct
+    {
+        Transfo move;
+        bool moves; // false: every sample stays as it was
+    } cases[] = {
+        {Transfo::scale(Vec3_cu(0, 1, 1)), true},
+        {Transfo::scale(0.f), true},
+        {Transfo::translate(Vec3_cu(2e38f, 0, 0)) * Transfo::scale(2e38f), false},
+    };
+    for (const auto& c : cases) {
+        set_all_samples(obj, sphere_samples(12));
+        const std::list<Obj_HRBF::Sample> before = obj._samples;
+        testing::internal::CaptureStderr();
+        pick->transform(all(), c.move);
+        testing::internal::GetCapturedStderr(); // a flat set may well be singular
+        auto b = before.begin();
+        for (const Obj_HRBF::Sample& s : obj._samples) {
+            EXPECT_TRUE(s._pos.is_finite() && s._normal.is_finite());
+            if (!c.moves) {
+                EXPECT_EQ(s._pos, b->_pos);
+                EXPECT_EQ(s._normal, b->_normal);
+            }
+            ++b;
+        }
+        EXPECT_TRUE(obj._hrbf._alphas.allFinite());
+        EXPECT_TRUE(obj._hrbf._betas.allFinite());
+        for (const float v : read_floats(*obj._normals_bo))
+            EXPECT_TRUE(std::isfinite(v));
+    }
+}
+
 TEST_F(Edit_pick_fixture, remove_deletes_handles_and_renumbers)
 {
     Sample_ref* keep0 = ref_at(obj, 0);
@@ -224,8 +350,76 @@ TEST_F(Edit_pick_fixture, remove_ignores_other_elements)
         EData::Data_t type_data() const override { return EData::OBJECT; }
         Data* clone() const override { return nullptr; }
     } other;
+    const uint64_t before = obj.revision();
     pick->remove(Data_set{&other});
     EXPECT_EQ(obj.nb_samples(), 4);
+    pick->remove(Data_set());
+    EXPECT_EQ(obj.revision(), before); // nothing deleted, nothing refitted
+}
+
+// Each fit costs O(N^3): deleting k samples must refit once, and end exactly where deleting
+// them one at a time would.
+TEST_F(Edit_pick_fixture, remove_of_many_samples_refits_once_with_the_same_final_state)
+{
+    const std::vector<Obj_HRBF::Sample> samples = sphere_samples(40);
+    Obj_HRBF one_by_one;
+    set_all_samples(one_by_one, samples);
+    set_all_samples(obj, samples);
+    // Every third sample stays; some of either kind are selected, a doomed one is active.
+    Data_set doomed, kept_selected;
+    std::vector<int> doomed_at;
+    for (int k = 0; k < obj.nb_samples(); ++k) {
+        if (k % 3 == 0) {
+            if (k % 2 == 0) kept_selected.insert(ref_at(obj, k));
+        } else {
+            doomed.insert(ref_at(obj, k));
+            doomed_at.push_back(k);
+        }
+    }
+    Data_set selected = kept_selected;
+    selected.insert(ref_at(obj, 1));
+    pick->set_selected(selected, true);
+    pick->set_active(ref_at(obj, 1));
+
+    // Revisions are numbers from one process-wide counter, one per refit: obj refitted last, so
+    // the refits that follow count from its revision.
+    const uint64_t before = obj.revision();
+    pick->remove(doomed);
+    EXPECT_EQ(obj.revision() - before, 1u);
+    EXPECT_EQ(pick->_active, nullptr);
+    EXPECT_EQ(pick->_selected, kept_selected);
+    EXPECT_EQ(obj.nb_samples(), 40 - int(doomed_at.size()));
+    EXPECT_EQ(sample_colors(obj), std::vector<Color>(size_t(obj.nb_samples()), g_blue));
+
+    // The same samples deleted one at a time, last first so that the positions still hold.
+    const uint64_t before_k = obj.revision();
+    for (auto k = doomed_at.rbegin(); k != doomed_at.rend(); ++k)
+        one_by_one.delete_sample(ref_at(one_by_one, *k)->_id);
+    EXPECT_EQ(one_by_one.revision() - before_k, uint64_t(doomed_at.size()));
+    expect_same_state(obj, one_by_one);
+    for (const Obj_HRBF::Sample& s : obj._samples)
+        EXPECT_NEAR(obj.f(s._pos.to_vec3()), 0.f, 1e-3f);
+}
+
+// The fit warns of a singular system: only the final fit may, since it is the only one made.
+TEST_F(Edit_pick_fixture, remove_warns_only_when_the_final_fit_is_singular)
+{
+    const struct
+    {
+        int kept; // of the four samples, the first 'kept' stay
+        int warnings;
+    } cases[] = {{0, 0}, {1, 1}, {2, 0}};
+    for (const auto& c : cases) {
+        Obj_HRBF o;
+        Data_set doomed;
+        for (int k = c.kept; k < 4; ++k)
+            doomed.insert(ref_at(o, k));
+        testing::internal::CaptureStderr();
+        o._picker->remove(doomed);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(o.nb_samples(), c.kept);
+        EXPECT_EQ(singular_warnings(err), c.warnings) << c.kept << " kept:\n" << err;
+    }
 }
 
 TEST_F(Edit_pick_fixture, operations_refuse_other_elements)
