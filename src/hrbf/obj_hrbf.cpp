@@ -9,6 +9,7 @@
 #include "utils/mat3_cu.hpp"
 
 #include <atomic>
+#include <algorithm>
 #include <cassert>
 
 // The buffers are filled straight from these types: they must be packed floats.
@@ -137,7 +138,14 @@ void Obj_HRBF::set_sample(const Samp_id& id, const Sample& s)
 
 void Obj_HRBF::set_samples(const std::vector<std::pair<Samp_id, Sample>>& changes)
 {
-    if (changes.empty()) return;
+    // Putting back placements that never moved (a keyboard move starting) changes nothing: no
+    // upload and no refit, which costs O(N^3).
+    const bool unchanged =
+        std::all_of(changes.begin(), changes.end(), [](const std::pair<Samp_id, Sample>& c) {
+            const Sample& now = *c.first._it_sample;
+            return now._pos == c.second._pos && now._normal == c.second._normal;
+        });
+    if (unchanged) return;
     Vec3_cu* positions = nullptr;
     Vec3_cu* lines = nullptr;
     _positions_bo->map_to(positions, GL_WRITE_ONLY);
@@ -202,6 +210,10 @@ void Obj_HRBF::update_gl_buffers()
 
 void Obj_HRBF::update_hrbf_evaluator()
 {
+    if (_fit_holds > 0) {
+        _fit_due = true;
+        return;
+    }
     std::vector<Fit::Vector> points, normals;
     points.reserve(_samples.size());
     normals.reserve(_samples.size());
@@ -213,6 +225,19 @@ void Obj_HRBF::update_hrbf_evaluator()
     _revision = next_revision();
     std::lock_guard<std::mutex> lock(_bbox_mutex);
     _bbox_valid = false;
+}
+
+void Obj_HRBF::hold_fit()
+{
+    ++_fit_holds;
+}
+
+void Obj_HRBF::release_fit()
+{
+    assert(_fit_holds > 0);
+    if (--_fit_holds > 0 || !_fit_due) return;
+    _fit_due = false;
+    update_hrbf_evaluator();
 }
 
 void Obj_HRBF::select_sample(const Samp_id& id, bool state)

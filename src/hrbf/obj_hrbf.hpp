@@ -90,8 +90,15 @@ public:
     void set_samples(const std::vector<std::pair<Samp_id, Sample>>& changes);
     /// Rebuilds the three buffers and the handle indices from the lists, then refits.
     void update_gl_buffers();
-    /// Refits the function to the samples in list order.
+    /// Refits the function to the samples in list order; while the fit is held, only notes that
+    /// a refit is due.
     void update_hrbf_evaluator();
+    /// Between hold_fit() and the matching release_fit() the samples change without a refit:
+    /// the last release refits once when any change asked for it (several changes of one user
+    /// action cost one fit). Holds nest. Until then f, gf and get_bbox answer from the last fit,
+    /// whose revision they keep.
+    void hold_fit();
+    void release_fit();
     void select_sample(const Samp_id& id, bool state);
     /// Writes the colour for state into the colour entries of the given buffer indices (one
     /// buffer mapping for all).
@@ -137,6 +144,9 @@ public:
 
 private:
     void write_sample_entries(int idx, const Sample& s, Vec3_cu* positions, Vec3_cu* lines) const;
+
+    int _fit_holds = 0;
+    bool _fit_due = false;
 
     // The box fit is costly and asked for several times per frame: kept until the next refit.
     mutable std::mutex _bbox_mutex;

@@ -261,6 +261,16 @@ void Obj_HRBF::Edit_pick::remove(const Data_set& set)
     _obj_hrbf->delete_samples(ids);
 }
 
+void Obj_HRBF::Edit_pick::begin_changes()
+{
+    _obj_hrbf->hold_fit();
+}
+
+void Obj_HRBF::Edit_pick::end_changes()
+{
+    _obj_hrbf->release_fit();
+}
+
 void Obj_HRBF::Edit_pick::hold()
 {
     _obj_hrbf->_display_samples = true;

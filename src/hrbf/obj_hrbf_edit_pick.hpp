@@ -36,6 +36,9 @@ public:
     /// Deletes the samples and their handles; the object rebuilds its buffers and refits once.
     void remove(const Data_set& set) override;
     void set_parent(const Data_set&, Data*) override {}
+    /// Holds the object's fit: the moves and restores of one user action refit it once.
+    void begin_changes() override;
+    void end_changes() override;
     /// Shows the samples.
     void hold() override;
     /// Hides the samples.

@@ -5,6 +5,7 @@
 #include "qt_gui/ogl_widget_viewport.hpp"
 #include "qt_gui/transform_status_text.hpp"
 #include "qt_gui/typed_value.hpp"
+#include "scene_tree/picker_changes.hpp"
 #include "rendering/camera.hpp"
 #include "utils/gl_utils/glassert.hpp"
 #include "utils/gl_utils/glsave.hpp"
@@ -290,6 +291,9 @@ void IO_Manipulation::parse_and_move_object(char c)
 void IO_Manipulation::keyPressEvent(QKeyEvent* event)
 {
     IO_Selection::keyPressEvent(event);
+    // A typed character may put the placements back and move them again, several times for an
+    // axis key: one change, one refit of edited samples.
+    const Picker_changes action(_picker);
 
     const QString text = event->text();
     const char c = text.isEmpty() ? 0 : text.at(0).toLatin1();
@@ -338,6 +342,8 @@ void IO_Manipulation::mousePressEvent(QMouseEvent* event)
 void IO_Manipulation::mouseMoveEvent(QMouseEvent* event)
 {
     IO_Selection::mouseMoveEvent(event);
+    // A scale step puts the placements back, then scales them: one change.
+    const Picker_changes action(_picker);
     if (_selection.empty() || _right_click_cancelled) return;
     const Vec2i_cu q(event->x(), event->y());
     if (_move_mode == NO_MOVE) {

@@ -54,6 +54,11 @@ public:
     virtual void hold() {}
     /// Called when it stops being the current picker.
     virtual void release() {}
+    /// The calls between begin_changes() and the matching end_changes() make one change of the
+    /// elements (one user action): a picker whose elements refit after every change refits once,
+    /// at the end. Pairs nest; Picker_changes makes one pair of a scope.
+    virtual void begin_changes() {}
+    virtual void end_changes() {}
 
     const Data_set& selected() const { return _selected; }
     Data* active() const { return _active; }

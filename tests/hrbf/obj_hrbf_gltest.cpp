@@ -163,6 +163,38 @@ TEST_F(Obj_hrbf_fixture, every_refit_gives_a_new_revision)
     EXPECT_TRUE(seen.insert(obj.revision()).second);
 }
 
+// Changes made while the fit is held (one user action) refit once, at the outermost release,
+// into the fit that refitting after each change ends in; changes that change nothing refit never.
+TEST_F(Obj_hrbf_fixture, held_changes_refit_once_at_the_last_release)
+{
+    Obj_HRBF each;
+    const Obj_HRBF::Sample moved(Point_cu(2, 0, 0), Vec3_cu(1, 0, 0));
+    const Obj_HRBF::Sample added(Point_cu(0, -1, 0), Vec3_cu(0, -1, 0));
+    each.set_sample(ref_at(each, 3)->_id, moved);
+    each.add_sample(added);
+
+    const uint64_t start = obj.revision();
+    obj.hold_fit();
+    obj.hold_fit();
+    obj.set_sample(ref_at(obj, 3)->_id, moved);
+    obj.add_sample(added);
+    obj.release_fit();
+    EXPECT_EQ(obj.revision(), start) << "an inner release keeps the hold";
+    obj.release_fit();
+    EXPECT_NE(obj.revision(), start);
+    for (const Vec3_cu& p : {Vec3_cu(0.3f, 0.2f, 0.1f), Vec3_cu(-1.5f, 0.5f, 2.f)})
+        EXPECT_EQ(obj.f(p), each.f(p));
+    EXPECT_EQ(obj.get_bbox().pmin, each.get_bbox().pmin);
+    EXPECT_EQ(obj.get_bbox().pmax, each.get_bbox().pmax);
+
+    // Held with nothing changed, or given back the samples it holds: no refit.
+    const uint64_t fitted = obj.revision();
+    obj.hold_fit();
+    obj.release_fit();
+    obj.set_sample(ref_at(obj, 3)->_id, moved);
+    EXPECT_EQ(obj.revision(), fitted);
+}
+
 TEST_F(Obj_hrbf_fixture, two_collinear_samples_box_encloses_the_level)
 {
     // Deleting two of the four initial samples leaves centres on one axis-parallel line.

@@ -110,6 +110,49 @@ TEST_F(Edit_fixture, moving_samples_and_cancelling_restores_them_exactly)
     }
 }
 
+// A keyboard scale puts the saved placements back before every step: each key or mouse step
+// of it is still one change of the samples, refitted once, and starting it refits nothing.
+TEST_F(Edit_fixture, each_step_of_a_keyboard_scale_refits_the_samples_once)
+{
+    IO_Manipulation& io = v1.io;
+    v1.right_click(&hrbf);
+    v1.tab();
+    v1.type(chr('a'));
+    hrbf._picker->set_active(*hrbf._samples_ref.begin());
+    std::vector<Obj_HRBF::Sample> before(hrbf._samples.begin(), hrbf._samples.end());
+    Point_cu centre(0, 0, 0);
+    for (const Obj_HRBF::Sample& s : before)
+        centre = centre + s._pos.to_vec3() * (1.f / float(before.size()));
+
+    // Every refit takes the next number of one process-wide count, and nothing else refits here.
+    uint64_t last = hrbf.revision();
+    const auto refits = [&] {
+        const uint64_t n = hrbf.revision() - last;
+        last = hrbf.revision();
+        return n;
+    };
+    v1.type(chr('s'));
+    EXPECT_EQ(refits(), 0u) << "nothing moved yet";
+    QMouseEvent m = move(300, 200);
+    io.mouseMoveEvent(&m);
+    EXPECT_EQ(refits(), 1u);
+    v1.type(chr('x')); // restores, moves, restores again and scales by the cursor
+    EXPECT_LE(refits(), 1u);
+    v1.type(chr('2'));
+    EXPECT_EQ(refits(), 1u);
+
+    // The typed step wins: scaled twice along the world x axis about the selection's centre, and
+    // the fit is the one of those samples.
+    auto it = hrbf._samples.begin();
+    for (const Obj_HRBF::Sample& s : before) {
+        EXPECT_NEAR(it->_pos.x, centre.x + 2.f * (s._pos.x - centre.x), 1e-5f);
+        EXPECT_NEAR(it->_pos.y, s._pos.y, 1e-5f);
+        EXPECT_NEAR(it->_pos.z, s._pos.z, 1e-5f);
+        EXPECT_NEAR(hrbf.f(it->_pos.to_vec3()), 0.f, 1e-4f);
+        ++it;
+    }
+}
+
 TEST_F(Edit_fixture, samples_deleted_in_one_viewport_leave_the_other_one_clean)
 {
     // Both viewports edit the object and hold all of its samples.
