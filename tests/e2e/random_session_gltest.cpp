@@ -1,7 +1,8 @@
 // A long random session in the real editor window: keys of the controllers, clicks, drags, wheel
 // steps, Tab, Delete, layout switches, gizmo changes and mesh loads, sent as Qt delivers them.
 // Afterwards, and at intervals, the scene must be sound: a tree that checks, finite frames and
-// samples, finite cameras and gizmos.
+// samples, finite cameras and gizmos. And the events must have reached it: a session of the
+// default length moves, edits and removes objects or samples and changes the layout.
 //
 // The seed is printed; QV_SESSION_SEED replays a session and QV_SESSION_EVENTS makes it longer
 // (CI runs a short one).
@@ -26,9 +27,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <map>
 #include <random>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -65,6 +68,9 @@ public:
     Session(Editor_window& w, unsigned seed)
         : _w(w), _rng(seed), _trace(std::getenv("QV_SESSION_TRACE") != nullptr)
     {
+        // What the scene holds before the first event is no effect of the session's.
+        note_states();
+        _fx = Effects();
     }
 
     void step(unsigned i)
@@ -82,9 +88,9 @@ public:
             click();
         else if (r < 77)
             drag();
-        else if (r < 85)
+        else if (r < 84)
             hover();
-        else if (r < 92)
+        else if (r < 91)
             wheel();
         else if (r < 93)
             layout();
@@ -98,14 +104,30 @@ public:
         note_states();
     }
 
-    /// What the session went through, so that a run shows it reached the states that matter.
-    std::string summary() const
+    /// What the session's events did to the scene, each counted where it shows (a frame that
+    /// changed, an object gone, viewports replaced), never where an event was only sent.
+    struct Effects
     {
-        return "keyboard moves started " + std::to_string(_moves) + ", sample editing entered " +
-               std::to_string(_edits) + ", objects removed " + std::to_string(_removed) +
-               ", samples added " + std::to_string(_samples_added) + ", samples removed " +
-               std::to_string(_samples_removed) + ", layouts " + std::to_string(_layouts);
-    }
+        int moves_started = 0; // keyboard moves begun (a controller in a move mode)
+        int objects_moved = 0; // events after which an object stood elsewhere
+        int samples_moved = 0; // events after which a sample stood elsewhere
+        int edits = 0;         // sample editing entered
+        int objects_removed = 0;
+        int samples_added = 0;
+        int samples_removed = 0;
+        int layouts = 0; // layout changes that replaced the viewports
+
+        std::string text() const
+        {
+            return "keyboard moves started " + std::to_string(moves_started) + ", objects moved " +
+                   std::to_string(objects_moved) + ", samples moved " +
+                   std::to_string(samples_moved) + ", sample editing entered " +
+                   std::to_string(edits) + ", objects removed " + std::to_string(objects_removed) +
+                   ", samples added " + std::to_string(samples_added) + ", samples removed " +
+                   std::to_string(samples_removed) + ", layout changes " + std::to_string(layouts);
+        }
+    };
+    const Effects& effects() const { return _fx; }
 
 private:
     int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(_rng); }
@@ -137,6 +159,19 @@ private:
                 return Vec2i_cu(int(w.x) + pick(9) - 4, v->_cam.height() - int(w.y) + pick(9) - 4);
         }
         return Vec2i_cu(pick(v->width() + 40) - 20, pick(v->height() + 40) - 20);
+    }
+
+    /// Where an HRBF object's centre is seen in v, or a random pixel when there is none.
+    Vec2i_cu hrbf_pos(const OGL_widget* v)
+    {
+        std::vector<const Obj*> hrbfs;
+        for (const Obj* o : g_scene_tree->objs())
+            if (o->type_object() == EObj::HRBF) hrbfs.push_back(o);
+        if (hrbfs.empty()) return random_pos(v);
+        const Point_cu w =
+            v->_cam.project(hrbfs[size_t(pick(int(hrbfs.size())))]->frame().get_org());
+        if (!w.is_finite() || std::fabs(w.x) > 1e5f || std::fabs(w.y) > 1e5f) return random_pos(v);
+        return Vec2i_cu(int(w.x), v->_cam.height() - int(w.y));
     }
 
     Qt::KeyboardModifiers mods()
@@ -220,17 +255,25 @@ private:
         mouse(v, QEvent::MouseButtonRelease, p, b, Qt::NoButton, Qt::NoModifier);
     }
 
-    /// What a user does on purpose: select, enter the sample editing, add a sample, or a whole
-    /// keyboard move with a constraint and a typed amount, confirmed or cancelled.
+    /// What a user does on purpose: select, enter the sample editing, add a sample, remove what
+    /// is under the cursor, or a whole keyboard move with a constraint and a typed amount,
+    /// confirmed or cancelled.
     void user_sequence()
     {
         OGL_widget* v = target();
-        switch (pick(4)) {
+        switch (pick(9) / 2) {
         case 0:
             click_at(v, random_pos(v), Qt::RightButton);
             break;
         case 1:
+            // Sample editing is entered on the active HRBF object: select one first.
+            if (v->_io_manip && !v->_io_manip->_edit_mode)
+                click_at(v, hrbf_pos(v), Qt::RightButton);
             press_release(v, Qt::Key_Tab);
+            break;
+        case 4:
+            click_at(v, random_pos(v), Qt::RightButton);
+            press_release(v, Qt::Key_Delete);
             break;
         case 2: {
             trace(v, "N held for a left click");
@@ -357,8 +400,8 @@ private:
     void layout()
     {
         trace(nullptr, "layout change");
-        ++_layouts;
         finish_animations();
+        const QPointer<OGL_widget> before = _w.viewports().get_viewports().front();
         switch (pick(4)) {
         case 0:
             _w->viewport_toolb_single();
@@ -374,6 +417,7 @@ private:
             break;
         }
         Editor_window::settle();
+        _fx.layouts += before.isNull();
     }
 
     void gizmo_setting()
@@ -434,19 +478,43 @@ private:
             moving |= v->_io_manip->_move_mode != EIO_Selection::NO_MOVE;
             editing |= v->_io_manip->_edit_mode;
         }
-        _moves += moving && !_was_moving;
-        _edits += editing && !_was_editing;
+        _fx.moves_started += moving && !_was_moving;
+        _fx.edits += editing && !_was_editing;
         _was_moving = moving;
         _was_editing = editing;
-        const int objs = int(g_scene_tree->objs().size());
-        _removed += std::max(0, _objs - objs);
-        _objs = objs;
-        int samples = 0;
-        for (const Obj* o : g_scene_tree->objs())
-            if (const Obj_HRBF* h = dynamic_cast<const Obj_HRBF*>(o)) samples += h->nb_samples();
-        if (samples > _samples) _samples_added += samples - _samples;
-        if (samples < _samples) _samples_removed += _samples - samples;
-        _samples = samples;
+
+        // Objects are told apart by address. No step both deletes an object and then creates
+        // one (a step's new HRBF object comes before its event, a mesh load is an event of its
+        // own), so an address in two notes in a row is one object.
+        std::map<const Obj*, Transfo> frames;
+        std::map<const Obj*, std::vector<Point_cu>> samples;
+        bool object_moved = false, sample_moved = false;
+        int nb_samples = 0;
+        for (const Obj* o : g_scene_tree->objs()) {
+            const Transfo f = o->global_frame();
+            const auto was = _frames.find(o);
+            object_moved |= was != _frames.end() && !(was->second == f);
+            frames.emplace(o, f);
+            const Obj_HRBF* h = dynamic_cast<const Obj_HRBF*>(o);
+            if (!h) continue;
+            nb_samples += h->nb_samples();
+            std::vector<Point_cu> at;
+            for (const Obj_HRBF::Sample& p : h->_samples)
+                at.push_back(p._pos);
+            const auto had = _samples.find(o);
+            sample_moved |=
+                had != _samples.end() && had->second.size() == at.size() && had->second != at;
+            samples.emplace(o, std::move(at));
+        }
+        _fx.objects_removed += int(std::count_if(
+            _frames.begin(), _frames.end(), [&](auto& e) { return frames.count(e.first) == 0; }));
+        _fx.objects_moved += object_moved;
+        _fx.samples_moved += sample_moved;
+        if (nb_samples > _nb_samples) _fx.samples_added += nb_samples - _nb_samples;
+        if (nb_samples < _nb_samples) _fx.samples_removed += _nb_samples - nb_samples;
+        _nb_samples = nb_samples;
+        _frames = std::move(frames);
+        _samples = std::move(samples);
     }
 
     struct Held
@@ -467,16 +535,19 @@ private:
     std::set<const OGL_widget*> _zoomed;
     int _meshes = 0;
     bool _was_moving = false, _was_editing = false;
-    int _moves = 0, _edits = 0, _removed = 0, _objs = 1, _samples = 4;
-    int _samples_added = 0, _samples_removed = 0, _layouts = 0;
+    std::map<const Obj*, Transfo> _frames;
+    std::map<const Obj*, std::vector<Point_cu>> _samples;
+    int _nb_samples = 0;
+    Effects _fx;
 };
 
 } // namespace
 
 TEST(Random_session, random_events_leave_a_sound_scene)
 {
+    constexpr unsigned default_events = 300;
     const unsigned seed = env_or("QV_SESSION_SEED", 20251221u);
-    const unsigned events = env_or("QV_SESSION_EVENTS", 300u);
+    const unsigned events = env_or("QV_SESSION_EVENTS", default_events);
     std::cout << "random session: seed " << seed << ", " << events << " events" << std::endl;
     RecordProperty("seed", int(seed));
 
@@ -493,5 +564,22 @@ TEST(Random_session, random_events_leave_a_sound_scene)
             ASSERT_EQ(glGetError(), GLenum(GL_NO_ERROR));
         }
     }
-    std::cout << "random session: " << s.summary() << std::endl;
+    const Session::Effects& fx = s.effects();
+    std::cout << "random session: " << fx.text() << std::endl;
+
+    // A sound scene proves little if the events never reached it: a session of the default
+    // length goes through every kind of change at least once (each did, several times, for
+    // every seed tried).
+    if (events < default_events) return;
+    const std::string where = " in the session with seed " + std::to_string(seed);
+    const std::pair<const char*, int> happened[] = {
+        {"keyboard moves started", fx.moves_started},
+        {"objects or samples moved", fx.objects_moved + fx.samples_moved},
+        {"sample editing entered", fx.edits},
+        {"samples added", fx.samples_added},
+        {"objects or samples removed", fx.objects_removed + fx.samples_removed},
+        {"layout changes", fx.layouts},
+    };
+    for (const auto& h : happened)
+        EXPECT_GT(h.second, 0) << h.first << where;
 }

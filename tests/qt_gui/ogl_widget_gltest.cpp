@@ -19,8 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
-
 #include <string>
 #include <vector>
 
@@ -145,20 +145,32 @@ TEST_F(Viewport_fixture, circle_cursor_follows_the_pointer_inside_and_no_shape_d
 {
     OGL_widget* v = w.viewport(0);
     const int cx = v->width() / 3, cy = v->height() / 3;
-    // Black pixels on the circle of 35 pixels around (cx, cy), in a frame drawn now and read
-    // before it is swapped.
-    auto ring_pixels = [&] {
+    // The black pixels on the circle of 35 pixels around (cx, cy), in a frame drawn now and read
+    // before it is swapped, as their angles about the centre in degrees, ascending.
+    auto ring_angles = [&] {
         Swap_access::set_auto_swap(v, false);
         v->updateGL();
         const QImage img = v->grabFrameBuffer();
         Swap_access::set_auto_swap(v, true);
-        int n = 0;
+        std::vector<double> angles;
         for (int y = cy - 40; y <= cy + 40; ++y)
             for (int x = cx - 40; x <= cx + 40; ++x) {
                 const double r = std::hypot(x - cx, y - cy);
-                if (r > 33 && r < 37 && qGray(img.pixel(x, y)) < 10) ++n;
+                if (r > 33 && r < 37 && qGray(img.pixel(x, y)) < 10)
+                    angles.push_back(std::atan2(y - cy, x - cx) * 180. / std::acos(-1.));
             }
-        return n;
+        std::sort(angles.begin(), angles.end());
+        return angles;
+    };
+    // The widest stretch of the ring without a pixel, in degrees (360 for no pixel at all).
+    // Neighbouring pixels of a whole ring are about a diagonal step apart (2.4 degrees at most
+    // here); one missing segment of the 50 leaves more than 7, an arc of two thirds 120.
+    auto widest_gap = [](const std::vector<double>& a) {
+        if (a.empty()) return 360.;
+        double gap = a.front() + 360. - a.back();
+        for (size_t i = 1; i < a.size(); ++i)
+            gap = std::max(gap, a[i] - a[i - 1]);
+        return gap;
     };
     v->set_selection(EOGL_widget::CIRCLE);
     QEvent enter(QEvent::Enter);
@@ -166,18 +178,19 @@ TEST_F(Viewport_fixture, circle_cursor_follows_the_pointer_inside_and_no_shape_d
     QMouseEvent move(QEvent::MouseMove, QPointF(cx, cy), Qt::NoButton, Qt::LeftButton,
                      Qt::NoModifier);
     QApplication::sendEvent(v, &move);
-    EXPECT_GT(ring_pixels(), 100);
+    const std::vector<double> ring = ring_angles();
+    EXPECT_LT(widest_gap(ring), 4.) << ring.size() << " pixels on the ring";
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(v, &leave);
-    EXPECT_EQ(ring_pixels(), 0);
+    EXPECT_TRUE(ring_angles().empty());
 
     // Any other kind leaves no shape: the pointer inside, nothing is drawn and nothing fails.
     QApplication::sendEvent(v, &enter);
     v->set_selection(EOGL_widget::Select_t(7));
     EXPECT_EQ(v->_select_type, nullptr);
-    EXPECT_EQ(ring_pixels(), 0);
+    EXPECT_TRUE(ring_angles().empty());
     v->set_selection(EOGL_widget::NEAREST);
-    EXPECT_EQ(ring_pixels(), 0);
+    EXPECT_TRUE(ring_angles().empty());
 }
 
 TEST_F(Viewport_fixture, pivot_animation_takes_ten_equal_steps_and_lands_on_the_target)

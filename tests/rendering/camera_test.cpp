@@ -144,13 +144,18 @@ TEST(Camera, set_dir_up_hint_table)
         float y; // normalised y component of the direction
         bool world_x_hint;
     };
-    const Case cases[] = {
-        {0.95f, true}, {-0.95f, true}, {0.9f, false}, {0.8f, false}, {0.f, false}};
+    const Case cases[] = {{0.95f, true}, {-0.95f, true}, {std::nextafter(0.9f, 1.f), true},
+                          {0.9f, false}, {0.8f, false},  {0.f, false}};
     for (const Case& k : cases) {
         SCOPED_TRACE(k.y);
         Camera c;
-        const float r = std::sqrt(1.f - k.y * k.y);
-        c.set_dir(Vec3_cu(0.f, k.y, r) * 3.f);
+        // The hint changes at an exact threshold, so the direction must normalise to exactly
+        // the table's y whatever the compiler fuses: a unit vector whose squared norm rounds to
+        // 1, scaled by a power of two, normalises without rounding. Scaled by 3, the y of 0.9
+        // came out an ulp above it where the norm's sum is fused (-march=native).
+        const float r = float(std::sqrt(1.0 - double(k.y) * double(k.y)));
+        c.set_dir(Vec3_cu(0.f, k.y, r) * 4.f);
+        ASSERT_EQ(c.get_dir().y, k.y) << "the case does not test the threshold it names";
         expect_orthonormal(c);
         if (k.world_x_hint)
             EXPECT_NEAR(c.get_x().dot(Vec3_cu(1, 0, 0)), 0.f, 1e-6f);

@@ -34,16 +34,22 @@ protected:
 
 namespace detail {
 
-inline std::unique_ptr<QApplication>& app()
+struct Owners
 {
-    static std::unique_ptr<QApplication> a;
-    return a;
-}
+    std::unique_ptr<QApplication> app;
+    std::unique_ptr<Hidden_gl_widget> widget;
+};
 
-inline std::unique_ptr<Hidden_gl_widget>& gl_widget()
+/// Never destroyed: only close() releases what it holds. A process that ends through exit()
+/// (a death test's child, code that ends the program on an error) runs static destructors in
+/// reverse order of registration, and Qt registers its own (the thread storage that a
+/// context's destruction reads) after these owners come into being; a widget deleted there
+/// reaches freed storage and the process dies by signal 11 instead of with its status. Left
+/// alone, the objects go with the process and stay reachable for the leak check.
+inline Owners& owners()
 {
-    static std::unique_ptr<Hidden_gl_widget> w;
-    return w;
+    static Owners* const o = new Owners;
+    return *o;
 }
 
 } // namespace detail
@@ -62,11 +68,12 @@ inline void default_environment()
 /// is no context (no display) or GLEW fails.
 inline bool open(int& argc, char** argv, std::string& error)
 {
-    detail::app().reset(new QApplication(argc, argv));
-    detail::gl_widget().reset(new Hidden_gl_widget());
-    detail::gl_widget()->init();
-    detail::gl_widget()->makeCurrent();
-    if (!detail::gl_widget()->isValid()) {
+    detail::Owners& o = detail::owners();
+    o.app.reset(new QApplication(argc, argv));
+    o.widget.reset(new Hidden_gl_widget());
+    o.widget->init();
+    o.widget->makeCurrent();
+    if (!o.widget->isValid()) {
         error = "no OpenGL context (is a display available?)";
         return false;
     }
@@ -85,14 +92,14 @@ inline bool open(int& argc, char** argv, std::string& error)
 /// Deletes the widget (and its context), then the application.
 inline void close()
 {
-    detail::gl_widget().reset();
-    detail::app().reset();
+    detail::owners().widget.reset();
+    detail::owners().app.reset();
 }
 
 /// The hidden widget that owns the context, or null before open().
 inline QGLWidget* widget()
 {
-    return detail::gl_widget().get();
+    return detail::owners().widget.get();
 }
 
 /// Address-sanitizer settings for a program with a GL context.

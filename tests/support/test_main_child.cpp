@@ -1,10 +1,13 @@
 // Cases run one at a time by test_main_test, each in a fresh process built on
 // the common test main, so that what happens at exit can be looked at.
 
+#include "support/hidden_gl_context.hpp"
 #include "support/scratch_dir.hpp"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include <dlfcn.h>
@@ -50,4 +53,16 @@ TEST(Test_main_child, dynamic_tls_block_at_a_page_start)
         std::free(p);
     ASSERT_EQ(reinterpret_cast<std::uintptr_t>(block) % 4096, 16u)
         << "the block did not land where the fault shows; the test proves nothing";
+}
+
+TEST(Test_main_child, exit_with_the_gl_context_open)
+{
+    static int argc = 1;
+    static char name[] = "test_main_child";
+    static char* argv[] = {name, nullptr};
+    std::string error;
+    if (!Hidden_gl_context::open(argc, argv, error)) GTEST_SKIP() << error;
+    // As code that ends the program on an error does, with the context still open.
+    std::fflush(stdout);
+    std::exit(3);
 }

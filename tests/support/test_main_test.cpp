@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -68,4 +69,13 @@ TEST(Test_main, leak_check_survives_dynamic_tls_at_a_page_start)
     EXPECT_EQ(run.exit_code, 0) << run.output;
     EXPECT_EQ(run.output.find("LeakSanitizer has encountered a fatal error"), std::string::npos)
         << run.output;
+}
+
+TEST(Test_main, exit_with_the_gl_context_open_ends_with_its_status)
+{
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display for a GL context";
+    Scratch_dir tmp;
+    const Child_run run = run_child("exit_with_the_gl_context_open", tmp.folder());
+    // A signal here (exit_code -1) is the teardown at exit reaching Qt after its own data went.
+    EXPECT_EQ(run.exit_code, 3) << run.output;
 }
