@@ -144,6 +144,7 @@ void Mesh::free_mesh_data()
 
 bool Mesh::load(const Loader::Abs_mesh& mesh)
 {
+    if (!Loader::fits_index_type(mesh._vertices.size(), mesh._triangles.size())) return false;
     if (!Loader::is_buildable(mesh)) {
         std::cerr << "WARNING: this imported mesh can't be built (no vertices, bad face indices "
                      "or material ranges); run the import check first\n";
