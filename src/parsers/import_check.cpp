@@ -1,7 +1,10 @@
 #include "parsers/import_check.hpp"
 
+#include "utils/parallel_ranges.hpp"
+
 #include <algorithm>
 #include <iostream>
+#include <vector>
 
 namespace Loader {
 
@@ -134,8 +137,18 @@ bool fits_index_type(std::size_t nb_vert, std::size_t nb_tri)
 bool is_buildable(const Abs_mesh& m)
 {
     if (m._vertices.empty() || !counts_fit(m._vertices.size(), m._triangles.size())) return false;
-    for (const Tri_face& f : m._triangles)
-        if (!is_valid_face(m, f)) return false;
+    // Ranges of faces side by side: a large import has millions.
+    const int nb_tri = static_cast<int>(m._triangles.size());
+    const int nb = Parallel::nb_ranges(nb_tri, 0);
+    std::vector<char> valid(static_cast<std::size_t>(nb), 1);
+    Parallel::run_ranges(nb_tri, nb, [&](int r, int begin, int end) {
+        for (int t = begin; t < end; ++t)
+            if (!is_valid_face(m, m._triangles[std::size_t(t)])) {
+                valid[std::size_t(r)] = 0;
+                return;
+            }
+    });
+    if (std::find(valid.begin(), valid.end(), 0) != valid.end()) return false;
     return m._groups.empty() || groups_cover_exactly_once(m);
 }
 
