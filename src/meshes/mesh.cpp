@@ -206,44 +206,52 @@ bool Mesh::load(const Loader::Abs_mesh& mesh)
         Mesh_unpack::unpack(by_vertex, mesh._triangles.data(), _packed_vert_map, _unpacked_tri);
 
     // From here on, the GL calls (this thread) fill each buffer object as soon as what it
-    // holds is made, while other threads make the rest; neither side writes what the other
-    // reads. Most of the GL time is the driver's, taking the memory of the buffers. (Two
-    // ranges: the first runs here; the second on a thread of its own, or here after the
-    // first when no thread can be had.)
-    Parallel::run_ranges(2, 2, [&](int r, int, int) {
-        if (r == 0)
-            init_vertex_vbos();
-        else
-            unpack_attributes(mesh, by_vertex);
-    });
-    if (!mesh._groups.empty()) {
+    // holds is made, while other threads make the rest, the topology from as soon as the
+    // faces are in their final order; neither side writes what the other reads. Most of the
+    // GL time is the driver's, taking the memory of the buffers. (Forks of two ranges: the
+    // first runs here; the second on a thread of its own, or here after the first when no
+    // thread can be had.)
+    Mesh_topo::Ring_messages ring_messages;
+    auto vertex_buffers_and_attributes = [&] {
+        Parallel::run_ranges(2, 2, [&](int r, int, int) {
+            if (r == 0)
+                init_vertex_vbos();
+            else
+                unpack_attributes(mesh, by_vertex);
+        });
+    };
+    auto shading_and_buffers = [&] {
+        if (!_has_normals) make_normals(&by_vertex); // uploaded with the others just below
+        if (_has_tex_coords) make_tangents(&by_vertex);
+        init_attribute_vbos();
+    };
+    if (faces_stay) {
+        // The regrouping leaves the face arrays as they are: it only orders the runs.
+        if (!mesh._groups.empty()) {
+            regroup_faces_by_material();
+            regroup_transcelucent_materials();
+        }
+        Parallel::run_ranges(2, 2, [&](int r, int, int) {
+            if (r == 1) {
+                compute_topology(by_vertex, &ring_messages);
+                return;
+            }
+            vertex_buffers_and_attributes();
+            shading_and_buffers();
+        });
+    } else {
+        // The unpacking reads the faces in the file's order; the topology, in the final one.
+        vertex_buffers_and_attributes();
         regroup_faces_by_material();
         regroup_transcelucent_materials();
+        Mesh_topo::group_corners(_nb_vert, _tri, 3 * _nb_tri, by_vertex);
+        Parallel::run_ranges(2, 2, [&](int r, int, int) {
+            if (r == 1)
+                compute_topology(by_vertex, &ring_messages);
+            else
+                shading_and_buffers();
+        });
     }
-    if (!faces_stay) Mesh_topo::group_corners(_nb_vert, _tri, 3 * _nb_tri, by_vertex);
-
-    const int list_threads = std::min(k_list_threads, Parallel::nb_ranges(_nb_vert, 0));
-    Mesh_topo::Ring_messages ring_messages;
-    Parallel::run_ranges(4, 4, [&](int job, int, int) {
-        switch (job) {
-        case 0: // this thread: GL
-            if (!_has_normals) make_normals(&by_vertex);
-            if (_has_tex_coords) make_tangents(&by_vertex);
-            init_attribute_vbos();
-            break;
-        case 1:
-            compute_piv(&by_vertex);
-            compute_1st_ring(&ring_messages, &by_vertex);
-            compute_edges(list_threads);
-            break;
-        case 2:
-            fill_packed_face_lists(by_vertex, nullptr, list_threads);
-            break;
-        case 3:
-            fill_unpacked_face_lists(by_vertex, nullptr, list_threads);
-            break;
-        }
-    });
     std::cerr << ring_messages.err << std::flush;
     std::cout << ring_messages.out << std::flush;
 
@@ -295,6 +303,27 @@ void Mesh::unpack_attributes(const Loader::Abs_mesh& mesh,
     };
     _has_normals = any(range_has_normals);
     _has_tex_coords = any(range_has_tex);
+}
+
+void Mesh::compute_topology(const Mesh_topo::Vertex_corners& by_vertex,
+                            Mesh_topo::Ring_messages* ring_messages)
+{
+    const int list_threads = std::min(k_list_threads, Parallel::nb_ranges(_nb_vert, 0));
+    Parallel::run_ranges(3, 3, [&](int job, int, int) {
+        switch (job) {
+        case 0:
+            compute_piv(&by_vertex);
+            compute_1st_ring(ring_messages, &by_vertex);
+            compute_edges(list_threads);
+            break;
+        case 1:
+            fill_packed_face_lists(by_vertex, nullptr, list_threads);
+            break;
+        case 2:
+            fill_unpacked_face_lists(by_vertex, nullptr, list_threads);
+            break;
+        }
+    });
 }
 
 void Mesh::build_material_lists(const Loader::Abs_mesh& mesh, const std::string& path)
@@ -554,8 +583,7 @@ void Mesh::compute_1st_ring(Mesh_topo::Ring_messages* messages,
     rings.is_manifold = _is_manifold;
     if (tri_corners) {
         const Grouped_corners corners(*this, tri_corners);
-        Mesh_topo::compute_1st_ring(_is_connected, _tri, _quad, corners.tri(), corners.quad(),
-                                    rings, 0, messages);
+        Mesh_topo::compute_1st_ring(_tri, _quad, corners.tri(), corners.quad(), rings, 0, messages);
     } else {
         Mesh_topo::compute_1st_ring(_nb_vert, _is_connected, _tri, _quad, _tri_list_per_vert,
                                     _quad_list_per_vert, rings, 0, messages);

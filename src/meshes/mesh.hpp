@@ -266,6 +266,9 @@ private:
     /// vertices from the imported corners.
     void unpack_attributes(const Loader::Abs_mesh& mesh,
                            const Mesh_topo::Vertex_corners& by_vertex);
+    /// Step of load: piv, the face lists, the rings and the edges, side by side.
+    void compute_topology(const Mesh_topo::Vertex_corners& by_vertex,
+                          Mesh_topo::Ring_messages* ring_messages);
     /// The two halves of compute_face_index: the lists per packed vertex, per unpacked vertex
     /// (nb_threads as for the topology functions).
     void fill_packed_face_lists(const Mesh_topo::Vertex_corners& tri_corners,

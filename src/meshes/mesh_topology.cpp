@@ -293,10 +293,11 @@ void compute_1st_ring(int nb_vert, const bool* is_connected, const int* tri, con
 namespace {
 
 /// compute_1st_ring over any way of listing a vertex's faces: collect(v, pairs) appends the
-/// opposite pairs of v's triangles, then of its quads, in face order; count(v) says how many.
-template <class Count, class Collect>
-void rings(int nb_vert, const bool* is_connected, Count&& count, Collect&& collect,
-           Ring_arrays& out, int nb_threads, Ring_messages* messages)
+/// opposite pairs of v's triangles, then of its quads, in face order; count(v) says how many;
+/// connected(v) says whether some face uses v.
+template <class Connected, class Count, class Collect>
+void rings(int nb_vert, Connected&& connected, Count&& count, Collect&& collect, Ring_arrays& out,
+           int nb_threads, Ring_messages* messages)
 {
     out.not_manifold_verts.clear();
     out.on_side_verts.clear();
@@ -323,7 +324,7 @@ void rings(int nb_vert, const bool* is_connected, Count&& count, Collect&& colle
             out.offsets[2 * v] = static_cast<int>(part.list.size()); // made global below
             out.offsets[2 * v + 1] = 0;
             out.is_side[v] = false;
-            if (!is_connected[v]) continue;
+            if (!connected(v)) continue;
 
             pairs.clear();
             collect(v, pairs);
@@ -400,12 +401,13 @@ void compute_1st_ring(int nb_vert, const bool* is_connected, const int* tri, con
             pairs.push_back(pair_from_quad(quad + 4 * q, v, 1));
         }
     };
-    rings(nb_vert, is_connected, count, collect, out, nb_threads, messages);
+    auto connected = [is_connected](int v) { return is_connected[v]; };
+    rings(nb_vert, connected, count, collect, out, nb_threads, messages);
 }
 
-void compute_1st_ring(const bool* is_connected, const int* tri, const int* quad,
-                      const Vertex_corners& tri_corners, const Vertex_corners* quad_corners,
-                      Ring_arrays& out, int nb_threads, Ring_messages* messages)
+void compute_1st_ring(const int* tri, const int* quad, const Vertex_corners& tri_corners,
+                      const Vertex_corners* quad_corners, Ring_arrays& out, int nb_threads,
+                      Ring_messages* messages)
 {
     auto count = [&](int v) {
         return std::size_t(tri_corners.count(v)) +
@@ -420,7 +422,8 @@ void compute_1st_ring(const bool* is_connected, const int* tri, const int* quad,
                 pairs.push_back(pair_from_quad(quad + 4 * (*c / 4), v, 1));
             }
     };
-    rings(tri_corners.nb_vert, is_connected, count, collect, out, nb_threads, messages);
+    auto connected = [&](int v) { return count(v) > 0; };
+    rings(tri_corners.nb_vert, connected, count, collect, out, nb_threads, messages);
 }
 
 void compute_edges(int nb_vert, const int* ring_list, const int* ring_offsets,

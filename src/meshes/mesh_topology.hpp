@@ -104,10 +104,11 @@ void compute_1st_ring(int nb_vert, const bool* is_connected, const int* tri, con
                       const std::vector<std::vector<int>>& tri_list_per_vert,
                       const std::vector<std::vector<int>>& quad_list_per_vert, Ring_arrays& out,
                       int nb_threads = 0, Ring_messages* messages = nullptr);
-/// compute_1st_ring with the faces of each vertex read from the corners grouped by vertex.
-void compute_1st_ring(const bool* is_connected, const int* tri, const int* quad,
-                      const Vertex_corners& tri_corners, const Vertex_corners* quad_corners,
-                      Ring_arrays& out, int nb_threads = 0, Ring_messages* messages = nullptr);
+/// compute_1st_ring with the faces of each vertex read from the corners grouped by vertex
+/// (a vertex is connected when it has corners).
+void compute_1st_ring(const int* tri, const int* quad, const Vertex_corners& tri_corners,
+                      const Vertex_corners* quad_corners, Ring_arrays& out, int nb_threads = 0,
+                      Ring_messages* messages = nullptr);
 
 /// Every neighbour pair once (from its lower-numbered vertex), and per vertex
 /// the edge numbers of its ring entries, in ring order.

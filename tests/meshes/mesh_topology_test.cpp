@@ -70,7 +70,7 @@ Topo run(int nb_vert, const std::vector<int>& tri, const std::vector<int>& quad 
     grouped.offsets = offsets.data();
     grouped.is_side = is_side.get();
     Mesh_topo::Ring_messages messages;
-    Mesh_topo::compute_1st_ring(connected.get(), tri.data(), quad.data(), tri_corners,
+    Mesh_topo::compute_1st_ring(tri.data(), quad.data(), tri_corners,
                                 nb_quad > 0 ? &quad_corners : nullptr, grouped, nb_threads,
                                 &messages);
     EXPECT_EQ(std::vector<int>(grouped.list.get(), grouped.list.get() + grouped.nb_neigh),
