@@ -164,8 +164,7 @@ std::vector<float> scattered(const std::vector<float>& vert, const std::vector<f
     const std::size_t nb_vert = vert.size() / 3;
     std::vector<double> sum(3 * nb_vert, 0.0);
     auto p = [&](int v, int k) { return double(vert[3 * std::size_t(v) + std::size_t(k)]); };
-    auto add = [&](const std::vector<int>& corners, int a, int b, int c, double n[3]) {
-        (void)a, (void)b, (void)c;
+    auto add = [&](const std::vector<int>& corners, const double n[3]) {
         for (int v : corners)
             for (int k = 0; k < 3; ++k)
                 sum[3 * std::size_t(v) + std::size_t(k)] += n[k];
@@ -192,7 +191,7 @@ std::vector<float> scattered(const std::vector<float>& vert, const std::vector<f
             for (int k = 0; k < 3; ++k)
                 n[k] = (e1[k] * dv2 - e2[k] * dv1) / det;
         }
-        add(corners, a, b, c, n);
+        add(corners, n);
     };
     for (std::size_t t = 0; t < tri.size() / 3; ++t) {
         const int a = tri[3 * t], b = tri[3 * t + 1], c = tri[3 * t + 2];
@@ -214,7 +213,7 @@ std::vector<float> scattered(const std::vector<float>& vert, const std::vector<f
             if (len == 0.0) continue;
             for (double& x : n)
                 x /= len;
-            add({a, b, c, d}, a, b, c, n);
+            add({a, b, c, d}, n);
         } else {
             face(a, b, c, {a, b, c});
             face(c, a, d, {a, c, d});
