@@ -5,12 +5,13 @@
 #include "utils/gl_utils/glassert.hpp"
 #include "utils/gl_utils/glsave.hpp"
 #include "utils/gl_utils/gltex2d.hpp"
+#include "utils/parallel_ranges.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <iostream>
-#include <thread>
+#include <memory>
 
 namespace {
 
@@ -27,6 +28,12 @@ template <class T> void release(T*& ptr)
     delete[] ptr;
     ptr = nullptr;
 }
+
+/// Threads making each kind of per-vertex list. The lists are millions of small allocations,
+/// which gain nothing from more (the allocator grows each thread's heap a page at a time,
+/// one thread at a time; on 15 cores 2 did best, 15 took 1.2 x as long), and three kinds are
+/// made side by side.
+const int k_list_threads = 2;
 
 float clamp_shininess(float ns)
 {
@@ -144,6 +151,7 @@ void Mesh::free_mesh_data()
 
 bool Mesh::load(const Loader::Abs_mesh& mesh)
 {
+    if (!Loader::fits_index_type(mesh._vertices.size(), mesh._triangles.size())) return false;
     if (!Loader::is_buildable(mesh)) {
         std::cerr << "WARNING: this imported mesh can't be built (no vertices, bad face indices "
                      "or material ranges); run the import check first\n";
@@ -164,98 +172,158 @@ bool Mesh::load(const Loader::Abs_mesh& mesh)
     _nb_vert = static_cast<int>(mesh._vertices.size());
     _nb_tri = static_cast<int>(mesh._triangles.size());
 
-    _vert = new float[3 * _nb_vert];
-    _tri = new int[3 * _nb_tri];
-    _unpacked_tri = new int[3 * _nb_tri];
-    _is_connected = new bool[_nb_vert];
-    for (int v = 0; v < _nb_vert; ++v) {
-        _vert[3 * v] = mesh._vertices[v].x;
-        _vert[3 * v + 1] = mesh._vertices[v].y;
-        _vert[3 * v + 2] = mesh._vertices[v].z;
-        _is_connected[v] = false;
-    }
-    for (int i = 0; i < _nb_tri; ++i) {
-        for (int j = 0; j < 3; ++j) {
-            const int v = mesh._triangles[i].v[j];
-            _is_connected[v] = true;
-            _tri[3 * i + j] = v;
+    // Every array below is written by ranges of vertices or of triangles side by side, each
+    // entry by one range, so that the pages of the new arrays are faulted in in parallel too.
+    _vert = new float[3 * std::size_t(_nb_vert)];
+    _tri = new int[3 * std::size_t(_nb_tri)];
+    _unpacked_tri = new int[3 * std::size_t(_nb_tri)];
+    _is_connected = new bool[std::size_t(_nb_vert)];
+    const int nb = Parallel::nb_ranges(std::max(_nb_vert, 3 * _nb_tri), 0);
+    Parallel::run_ranges(nb, nb, [&](int r, int, int) {
+        const int v_end = Parallel::range_start(_nb_vert, nb, r + 1);
+        for (int v = Parallel::range_start(_nb_vert, nb, r); v < v_end; ++v) {
+            _vert[3 * v] = mesh._vertices[v].x;
+            _vert[3 * v + 1] = mesh._vertices[v].y;
+            _vert[3 * v + 2] = mesh._vertices[v].z;
         }
-    }
+        const int t_end = Parallel::range_start(_nb_tri, nb, r + 1);
+        for (int t = Parallel::range_start(_nb_tri, nb, r); t < t_end; ++t)
+            for (int k = 0; k < 3; ++k)
+                _tri[3 * t + k] = mesh._triangles[t].v[k];
+    });
 
-    // The adjacency of the packed faces depends on them alone: it is computed on another
-    // thread while this one unpacks, makes the normals, tangents and buffer objects (GL calls
-    // stay here). It starts at once when the regrouping below will leave the faces where they
-    // are (one material, or runs in material order), otherwise after it. Neither side writes
-    // what the other reads; the ring messages are printed at their usual place.
     if (!mesh._groups.empty()) build_material_lists(mesh, mesh._mesh_path);
-    Mesh_topo::Ring_messages ring_messages;
-    std::thread topology;
-    auto start_topology = [&] {
-        topology = std::thread([this, &ring_messages] {
-            compute_piv();
-            compute_packed_face_lists();
-            compute_1st_ring(&ring_messages);
-            compute_edges();
-        });
-    };
+    // Whether the regrouping below leaves every face where it is (one material, or runs in
+    // material order): then the corners grouped for the unpacking serve the topology too.
     const bool faces_stay =
         mesh._groups.empty() ||
         Mesh_regroup::in_material_order(_mat_grps_tri, static_cast<int>(_materials.size()));
-    if (faces_stay) start_topology();
 
-    Mesh_unpack::Result unpacked;
-    Mesh_unpack::unpack(_nb_vert, mesh._triangles.data(), _nb_tri, unpacked);
-    _packed_vert_map = new Packed_data[_nb_vert];
-    std::copy(unpacked.packed_vert_map.begin(), unpacked.packed_vert_map.end(), _packed_vert_map);
-    _size_unpacked_vert_array = unpacked.size_unpacked;
+    Mesh_topo::Vertex_corners by_vertex;
+    Mesh_topo::group_corners(_nb_vert, _tri, 3 * _nb_tri, by_vertex);
+    _packed_vert_map = new Packed_data[std::size_t(_nb_vert)];
+    _size_unpacked_vert_array =
+        Mesh_unpack::unpack(by_vertex, mesh._triangles.data(), _packed_vert_map, _unpacked_tri);
 
-    const int su = _size_unpacked_vert_array;
-    _normals = new float[3 * su]();
-    _tex_coords = new float[2 * su]();
-    _has_tex_coords = false;
-    _has_normals = false;
-    for (int i = 0; i < _nb_tri; ++i) {
-        const Loader::Tri_face& f = mesh._triangles[i];
-        for (int j = 0; j < 3; ++j) {
-            const int u = unpacked.unpacked_tri[3 * i + j];
-            const int v_idx = f.v[j];
-            const int off = u - _packed_vert_map[v_idx].idx_data_unpacked;
-            assert(off < _packed_vert_map[v_idx].nb_ocurrence);
-            (void)off;
-            _unpacked_tri[3 * i + j] = u;
-            if (f.n[j] != -1) {
-                const Loader::Normal& n = mesh._normals[f.n[j]];
-                _normals[3 * u] = n.x;
-                _normals[3 * u + 1] = n.y;
-                _normals[3 * u + 2] = n.z;
-                _has_normals = true;
-            }
-            if (f.t[j] != -1) {
-                const Loader::Tex_coord& t = mesh._tex_coords[f.t[j]];
-                _tex_coords[2 * u] = t.u;
-                _tex_coords[2 * u + 1] = t.v;
-                _has_tex_coords = true;
-            }
+    // From here on, the GL calls (this thread) fill each buffer object as soon as what it
+    // holds is made, while other threads make the rest, the topology from as soon as the
+    // faces are in their final order; neither side writes what the other reads. Most of the
+    // GL time is the driver's, taking the memory of the buffers. (Forks of two ranges: the
+    // first runs here; the second on a thread of its own, or here after the first when no
+    // thread can be had.)
+    Mesh_topo::Ring_messages ring_messages;
+    auto vertex_buffers_and_attributes = [&] {
+        Parallel::run_ranges(2, 2, [&](int r, int, int) {
+            if (r == 0)
+                init_vertex_vbos();
+            else
+                unpack_attributes(mesh, by_vertex);
+        });
+    };
+    auto shading_and_buffers = [&] {
+        if (!_has_normals) make_normals(&by_vertex); // uploaded with the others just below
+        if (_has_tex_coords) make_tangents(&by_vertex);
+        init_attribute_vbos();
+    };
+    if (faces_stay) {
+        // The regrouping leaves the face arrays as they are: it only orders the runs.
+        if (!mesh._groups.empty()) {
+            regroup_faces_by_material();
+            regroup_transcelucent_materials();
         }
-    }
-
-    if (!mesh._groups.empty()) {
+        Parallel::run_ranges(2, 2, [&](int r, int, int) {
+            if (r == 1) {
+                compute_topology(by_vertex, &ring_messages);
+                return;
+            }
+            vertex_buffers_and_attributes();
+            shading_and_buffers();
+        });
+    } else {
+        // The unpacking reads the faces in the file's order; the topology, in the final one.
+        vertex_buffers_and_attributes();
         regroup_faces_by_material();
         regroup_transcelucent_materials();
+        Mesh_topo::group_corners(_nb_vert, _tri, 3 * _nb_tri, by_vertex);
+        Parallel::run_ranges(2, 2, [&](int r, int, int) {
+            if (r == 1)
+                compute_topology(by_vertex, &ring_messages);
+            else
+                shading_and_buffers();
+        });
     }
-    if (!faces_stay) start_topology();
-    std::thread unpacked_lists([this] { compute_unpacked_face_lists(); });
-    if (!_has_normals) compute_normals();
-    if (_has_tex_coords) compute_tangents();
-
-    init_vbos();
-    unpacked_lists.join();
-    topology.join();
     std::cerr << ring_messages.err << std::flush;
     std::cout << ring_messages.out << std::flush;
 
     _is_initialized = true;
     return true;
+}
+
+void Mesh::unpack_attributes(const Loader::Abs_mesh& mesh,
+                             const Mesh_topo::Vertex_corners& by_vertex)
+{
+    // Each unpacked vertex takes the normal and texture coordinates of its pair from the
+    // first corner that uses it (zeros for -1, and for the one of a vertex no face uses).
+    const int su = _size_unpacked_vert_array;
+    _normals = new float[3 * std::size_t(su)];
+    _tex_coords = new float[2 * std::size_t(su)];
+    const int nb = Parallel::nb_ranges(_nb_vert, 0);
+    std::vector<char> range_has_normals(std::size_t(nb), 0), range_has_tex(std::size_t(nb), 0);
+    Parallel::run_ranges(_nb_vert, nb, [&](int r, int begin, int end) {
+        bool has_normals = false, has_tex = false;
+        auto set = [&](int u, int n, int t) {
+            const Loader::Normal zero_n = {0.f, 0.f, 0.f};
+            const Loader::Tex_coord zero_t = {0.f, 0.f};
+            const Loader::Normal& nv = n != -1 ? mesh._normals[n] : zero_n;
+            const Loader::Tex_coord& tv = t != -1 ? mesh._tex_coords[t] : zero_t;
+            _normals[3 * u] = nv.x;
+            _normals[3 * u + 1] = nv.y;
+            _normals[3 * u + 2] = nv.z;
+            _tex_coords[2 * u] = tv.u;
+            _tex_coords[2 * u + 1] = tv.v;
+            has_normals = has_normals || n != -1;
+            has_tex = has_tex || t != -1;
+        };
+        for (int v = begin; v < end; ++v) {
+            _is_connected[v] = by_vertex.count(v) > 0;
+            const int first = _packed_vert_map[v].idx_data_unpacked;
+            int seen = 0; // unpacked vertices of v met so far, in the order of first use
+            for (const int* c = by_vertex.begin(v); c != by_vertex.end(v); ++c) {
+                if (_unpacked_tri[*c] != first + seen) continue;
+                const Loader::Tri_face& f = mesh._triangles[*c / 3];
+                set(first + seen++, f.n[*c % 3], f.t[*c % 3]);
+            }
+            if (seen == 0) set(first, -1, -1);
+        }
+        range_has_normals[std::size_t(r)] = has_normals;
+        range_has_tex[std::size_t(r)] = has_tex;
+    });
+    auto any = [](const std::vector<char>& flags) {
+        return std::find(flags.begin(), flags.end(), 1) != flags.end();
+    };
+    _has_normals = any(range_has_normals);
+    _has_tex_coords = any(range_has_tex);
+}
+
+void Mesh::compute_topology(const Mesh_topo::Vertex_corners& by_vertex,
+                            Mesh_topo::Ring_messages* ring_messages)
+{
+    const int list_threads = std::min(k_list_threads, Parallel::nb_ranges(_nb_vert, 0));
+    Parallel::run_ranges(3, 3, [&](int job, int, int) {
+        switch (job) {
+        case 0:
+            compute_piv(&by_vertex);
+            compute_1st_ring(ring_messages, &by_vertex);
+            compute_edges(list_threads);
+            break;
+        case 1:
+            fill_packed_face_lists(by_vertex, nullptr, list_threads);
+            break;
+        case 2:
+            fill_unpacked_face_lists(by_vertex, nullptr, list_threads);
+            break;
+        }
+    });
 }
 
 void Mesh::build_material_lists(const Loader::Abs_mesh& mesh, const std::string& path)
@@ -338,48 +406,94 @@ void Mesh::regroup_transcelucent_materials()
     Mesh_regroup::regroup_translucent(_mat_grps_quad, translucent);
 }
 
+namespace {
+
+/// Gives bo storage for nb_elt elements of T and writes them in place, side by side over
+/// ranges of [0, n): fill(data, begin, end) writes the elements that items begin..end own.
+template <class T, class Fill> void fill_buffer(GlBuffer_obj& bo, int nb_elt, int n, Fill&& fill)
+{
+    bo.set_data(nb_elt, nullptr, GL_STATIC_DRAW);
+    T* data = nullptr;
+    bo.map_to(data, GL_WRITE_ONLY);
+    Parallel::run_ranges(n, Parallel::nb_ranges(n, 0),
+                         [&](int, int begin, int end) { fill(data, begin, end); });
+    bo.unmap();
+    bo.unbind();
+}
+
+/// set_data of nb_elt elements from src (null: storage only).
+template <class T> void copy_to_buffer(GlBuffer_obj& bo, const T* src, int nb_elt)
+{
+    if (!src) {
+        bo.set_data(nb_elt, nullptr, GL_STATIC_DRAW);
+        return;
+    }
+    fill_buffer<T>(bo, nb_elt, nb_elt, [src](T* data, int begin, int end) {
+        std::copy(src + begin, src + end, data + begin);
+    });
+}
+
+} // namespace
+
 void Mesh::init_vbos()
+{
+    init_vertex_vbos();
+    init_attribute_vbos();
+}
+
+void Mesh::init_vertex_vbos()
 {
     assert(_vert != 0);
     assert(_size_unpacked_vert_array != 0);
     assert(_nb_vert > 0);
     const int su = _size_unpacked_vert_array;
 
+    // Every buffer is written in place through its mapping, by several threads: a driver
+    // copying a few hundred megabytes from our arrays does it on one.
     _vbo.set_data(3 * su, nullptr, GL_STATIC_DRAW);
     update_unpacked_vert();
+    fill_buffer<int>(_index_bo_point, _nb_vert, _nb_vert, [this](int* data, int begin, int end) {
+        for (int v = begin; v < end; ++v)
+            data[v] = _packed_vert_map[v].idx_data_unpacked;
+    });
+    fill_buffer<float>(_point_color_bo, 4 * su, su, [](float* data, int begin, int end) {
+        std::fill(data + 4 * std::size_t(begin), data + 4 * std::size_t(end), 1.f);
+    });
+    fill_buffer<float>(_color_bo, 4 * su, su, [](float* data, int begin, int end) {
+        for (int u = begin; u < end; ++u) {
+            float* c = data + 4 * std::size_t(u);
+            c[0] = c[1] = c[2] = 1.f;
+            c[3] = 0.99f;
+        }
+    });
+}
 
-    if (_nb_tri > 0) _index_bo_tri.set_data(3 * _nb_tri, _unpacked_tri, GL_STATIC_DRAW);
-    if (_nb_quad > 0) _index_bo_quad.set_data(4 * _nb_quad, _unpacked_quad, GL_STATIC_DRAW);
-
+void Mesh::init_attribute_vbos()
+{
+    const int su = _size_unpacked_vert_array;
+    if (_nb_tri > 0) copy_to_buffer(_index_bo_tri, _unpacked_tri, 3 * _nb_tri);
+    if (_nb_quad > 0) copy_to_buffer(_index_bo_quad, _unpacked_quad, 4 * _nb_quad);
     if (_has_normals) {
-        _normals_bo.set_data(3 * su, _normals, GL_STATIC_DRAW);
-        _tangents_bo.set_data(3 * su, _tangents, GL_STATIC_DRAW);
+        copy_to_buffer(_normals_bo, _normals, 3 * su);
+        copy_to_buffer(_tangents_bo, _tangents, 3 * su);
     }
-    if (_has_tex_coords) _tex_bo.set_data(2 * su, _tex_coords, GL_STATIC_DRAW);
-
-    std::vector<int> first(_nb_vert);
-    for (int v = 0; v < _nb_vert; ++v)
-        first[v] = _packed_vert_map[v].idx_data_unpacked;
-    _index_bo_point.set_data(_nb_vert, first.data(), GL_STATIC_DRAW);
-
-    std::vector<float> colors(4 * static_cast<size_t>(su), 1.f);
-    _point_color_bo.set_data(4 * su, colors.data(), GL_STATIC_DRAW);
-    for (int u = 0; u < su; ++u)
-        colors[4 * u + 3] = 0.99f;
-    _color_bo.set_data(4 * su, colors.data(), GL_STATIC_DRAW);
+    if (_has_tex_coords) copy_to_buffer(_tex_bo, _tex_coords, 2 * su);
 }
 
 void Mesh::update_unpacked_vert()
 {
     float* ptr = nullptr;
     _vbo.map_to(ptr, GL_WRITE_ONLY);
-    for (int v = 0; v < _nb_vert; ++v) {
-        const Packed_data& p = _packed_vert_map[v];
-        for (int i = 0; i < p.nb_ocurrence; ++i) {
-            const int u = p.idx_data_unpacked + i;
-            std::memcpy(ptr + 3 * u, _vert + 3 * v, 3 * sizeof(float));
+    Parallel::run_ranges(_nb_vert, Parallel::nb_ranges(_nb_vert, 0), [&](int, int begin, int end) {
+        for (int v = begin; v < end; ++v) {
+            const Packed_data& p = _packed_vert_map[v];
+            for (int i = 0; i < p.nb_ocurrence; ++i) {
+                const int u = p.idx_data_unpacked + i;
+                std::memcpy(ptr + 3 * std::size_t(u), _vert + 3 * std::size_t(v),
+                            3 * sizeof(float));
+            }
         }
-    }
+    });
     _vbo.unmap();
     _vbo.unbind();
 }
@@ -387,86 +501,129 @@ void Mesh::update_unpacked_vert()
 // =============================================================================
 // Topology
 
-void Mesh::compute_piv()
+namespace {
+
+/// The corners of a mesh's triangles (as given, or grouped here) and of its quads, grouped by
+/// vertex.
+class Grouped_corners
 {
+public:
+    Grouped_corners(const Mesh& m, const Mesh_topo::Vertex_corners* tri_corners) : _tri(tri_corners)
+    {
+        if (!_tri) {
+            Mesh_topo::group_corners(m._nb_vert, m._tri, 3 * m._nb_tri, _own_tri);
+            _tri = &_own_tri;
+        }
+        if (m._nb_quad > 0) Mesh_topo::group_corners(m._nb_vert, m._quad, 4 * m._nb_quad, _quad);
+        _has_quads = m._nb_quad > 0;
+    }
+    const Mesh_topo::Vertex_corners& tri() const { return *_tri; }
+    const Mesh_topo::Vertex_corners* quad() const { return _has_quads ? &_quad : nullptr; }
+
+private:
+    const Mesh_topo::Vertex_corners* _tri;
+    Mesh_topo::Vertex_corners _own_tri, _quad;
+    bool _has_quads = false;
+};
+
+} // namespace
+
+void Mesh::compute_piv(const Mesh_topo::Vertex_corners* tri_corners)
+{
+    const Grouped_corners corners(*this, tri_corners);
     delete[] _piv;
-    _piv = new int[4 * (_nb_tri + _nb_quad)];
-    _max_faces_per_vert = Mesh_topo::compute_piv(_nb_vert, _tri, _nb_tri, _quad, _nb_quad, _piv);
+    _piv = new int[4 * (std::size_t(_nb_tri) + std::size_t(_nb_quad))];
+    _max_faces_per_vert = Mesh_topo::compute_piv(corners.tri(), corners.quad(), _nb_tri, _piv);
 }
 
-void Mesh::compute_face_index()
+void Mesh::compute_face_index(const Mesh_topo::Vertex_corners* tri_corners)
 {
     assert(_size_unpacked_vert_array > 0);
-    // The packed and the unpacked lists side by side: most of their cost is allocation and
-    // first touches of memory.
-    std::thread unpacked([this] { compute_unpacked_face_lists(); });
-    compute_packed_face_lists();
-    unpacked.join();
+    const Grouped_corners corners(*this, tri_corners);
+    fill_packed_face_lists(corners.tri(), corners.quad(), 0);
+    fill_unpacked_face_lists(corners.tri(), corners.quad(), 0);
 }
 
-void Mesh::compute_packed_face_lists()
+void Mesh::fill_packed_face_lists(const Mesh_topo::Vertex_corners& tri_corners,
+                                  const Mesh_topo::Vertex_corners* quad_corners, int nb_threads)
 {
-    Mesh_topo::compute_face_lists(_nb_vert, _tri, _nb_tri, 3, _tri_list_per_vert);
-    Mesh_topo::compute_face_lists(_nb_vert, _quad, _nb_quad, 4, _quad_list_per_vert);
+    Mesh_topo::fill_face_lists(tri_corners, 3, _tri_list_per_vert, nb_threads);
+    if (quad_corners)
+        Mesh_topo::fill_face_lists(*quad_corners, 4, _quad_list_per_vert, nb_threads);
+    else
+        _quad_list_per_vert.assign(std::size_t(_nb_vert), std::vector<int>());
 }
 
-void Mesh::compute_unpacked_face_lists()
+void Mesh::fill_unpacked_face_lists(const Mesh_topo::Vertex_corners& tri_corners,
+                                    const Mesh_topo::Vertex_corners* quad_corners, int nb_threads)
 {
-    Mesh_topo::compute_face_lists(_size_unpacked_vert_array, _unpacked_tri, _nb_tri, 3,
-                                  _tri_list_per_unpacked_vert);
-    Mesh_topo::compute_face_lists(_size_unpacked_vert_array, _unpacked_quad, _nb_quad, 4,
-                                  _quad_list_per_unpacked_vert);
+    // The unpacked lists split the packed ones: every corner's unpacked vertex is one of its
+    // packed vertex's.
+    const int su = _size_unpacked_vert_array;
+    Mesh_unpack::face_lists(tri_corners, _unpacked_tri, 3, _packed_vert_map, su,
+                            _tri_list_per_unpacked_vert, nb_threads);
+    if (quad_corners)
+        Mesh_unpack::face_lists(*quad_corners, _unpacked_quad, 4, _packed_vert_map, su,
+                                _quad_list_per_unpacked_vert, nb_threads);
+    else
+        _quad_list_per_unpacked_vert.assign(std::size_t(su), std::vector<int>());
 }
 
-void Mesh::compute_1st_ring(Mesh_topo::Ring_messages* messages)
+void Mesh::compute_1st_ring(Mesh_topo::Ring_messages* messages,
+                            const Mesh_topo::Vertex_corners* tri_corners)
 {
-    Mesh_topo::First_rings rings;
+    delete[] _is_side;
+    _is_side = new bool[std::size_t(_nb_vert)];
+    delete[] _1st_ring_list_offsets;
+    _1st_ring_list_offsets = new int[2 * std::size_t(_nb_vert)];
+    Mesh_topo::Ring_arrays rings;
+    rings.offsets = _1st_ring_list_offsets;
+    rings.is_side = _is_side;
     rings.is_closed = _is_closed;
     rings.is_manifold = _is_manifold;
-    Mesh_topo::compute_1st_ring(_nb_vert, _is_connected, _tri, _quad, _tri_list_per_vert,
-                                _quad_list_per_vert, rings, 0, messages);
+    if (tri_corners) {
+        const Grouped_corners corners(*this, tri_corners);
+        Mesh_topo::compute_1st_ring(_tri, _quad, corners.tri(), corners.quad(), rings, 0, messages);
+    } else {
+        Mesh_topo::compute_1st_ring(_nb_vert, _is_connected, _tri, _quad, _tri_list_per_vert,
+                                    _quad_list_per_vert, rings, 0, messages);
+    }
     _is_closed = rings.is_closed;
     _is_manifold = rings.is_manifold;
     _not_manifold_verts.swap(rings.not_manifold_verts);
     _on_side_verts.swap(rings.on_side_verts);
-
-    delete[] _is_side;
-    _is_side = new bool[_nb_vert];
-    for (int v = 0; v < _nb_vert; ++v)
-        _is_side[v] = rings.is_side[v] != 0;
-
-    _nb_neigh = static_cast<int>(rings.list.size());
+    _nb_neigh = rings.nb_neigh;
     delete[] _1st_ring_list;
-    _1st_ring_list = copy_array(rings.list.data(), rings.list.size());
-    if (!_1st_ring_list) _1st_ring_list = new int[0];
-    delete[] _1st_ring_list_offsets;
-    _1st_ring_list_offsets = new int[2 * _nb_vert];
-    std::copy(rings.offsets.begin(), rings.offsets.end(), _1st_ring_list_offsets);
+    _1st_ring_list = rings.list.release();
 }
 
-void Mesh::compute_edges()
+void Mesh::compute_edges(int nb_threads)
 {
     assert(_1st_ring_list != 0);
     assert(_1st_ring_list_offsets != 0);
     Mesh_topo::compute_edges(_nb_vert, _1st_ring_list, _1st_ring_list_offsets, _edges,
-                             _edge_list_per_vert);
+                             _edge_list_per_vert, nb_threads);
 }
 
 void Mesh::check_integrity()
 {
-    for (int v = 0; v < _nb_vert; ++v) {
-        const int dep = get_edge_offset(2 * v);
-        const int off = get_edge_offset(2 * v + 1);
-        if (_is_connected[v]) {
-            for (int i = dep; i < dep + off; ++i) {
-                const int w = get_edge(i);
-                if (w == v) assert(false);
-                if (w >= _nb_vert) assert(false);
-            }
-        } else {
-            assert(off == 0);
-        }
-    }
+    // Ranges of vertices side by side: it reads every ring of a large mesh.
+    Parallel::run_ranges(_nb_vert, Parallel::nb_ranges(_nb_vert, 0),
+                         [this](int, int begin, int end) {
+                             for (int v = begin; v < end; ++v) {
+                                 const int dep = get_edge_offset(2 * v);
+                                 const int off = get_edge_offset(2 * v + 1);
+                                 if (_is_connected[v]) {
+                                     for (int i = dep; i < dep + off; ++i) {
+                                         const int w = get_edge(i);
+                                         if (w == v) assert(false);
+                                         if (w >= _nb_vert) assert(false);
+                                     }
+                                 } else {
+                                     assert(off == 0);
+                                 }
+                             }
+                         });
 }
 
 void Mesh::get_1st_ring(std::vector<std::vector<int>>& rings) const
@@ -495,26 +652,35 @@ std::pair<int, int> Mesh::pair_from_quad(int quad, int v, int n)
 // =============================================================================
 // Normals and tangents
 
-void Mesh::compute_normals()
+void Mesh::compute_normals(const Mesh_topo::Vertex_corners* tri_corners)
 {
-    release(_normals);
-    _has_normals = true;
-    std::vector<float> packed(3 * static_cast<size_t>(_nb_vert));
-    Mesh_normals::compute_normals(_nb_vert, _vert, _tri, _nb_tri, _quad, _nb_quad, packed.data());
-    _normals = new float[3 * _size_unpacked_vert_array];
-    Mesh_normals::spread_to_unpacked(_nb_vert, _packed_vert_map, packed.data(), _normals);
-    _normals_bo.set_data(3 * _size_unpacked_vert_array, _normals, GL_STATIC_DRAW);
+    make_normals(tri_corners);
+    copy_to_buffer(_normals_bo, _normals, 3 * _size_unpacked_vert_array);
 }
 
-void Mesh::compute_tangents()
+void Mesh::compute_tangents(const Mesh_topo::Vertex_corners* tri_corners)
 {
+    make_tangents(tri_corners);
+    copy_to_buffer(_tangents_bo, _tangents, 3 * _size_unpacked_vert_array);
+}
+
+void Mesh::make_normals(const Mesh_topo::Vertex_corners* tri_corners)
+{
+    const Grouped_corners corners(*this, tri_corners);
+    release(_normals);
+    _has_normals = true;
+    _normals = new float[3 * std::size_t(_size_unpacked_vert_array)];
+    Mesh_normals::compute_normals(corners.tri(), corners.quad(), _vert, _tri, _quad, _normals, 0,
+                                  _packed_vert_map);
+}
+
+void Mesh::make_tangents(const Mesh_topo::Vertex_corners* tri_corners)
+{
+    const Grouped_corners corners(*this, tri_corners);
     release(_tangents);
-    std::vector<float> packed(3 * static_cast<size_t>(_nb_vert));
-    Mesh_normals::compute_tangents(_nb_vert, _vert, _tri, _unpacked_tri, _nb_tri, _quad,
-                                   _unpacked_quad, _nb_quad, _tex_coords, packed.data());
-    _tangents = new float[3 * _size_unpacked_vert_array];
-    Mesh_normals::spread_to_unpacked(_nb_vert, _packed_vert_map, packed.data(), _tangents);
-    _tangents_bo.set_data(3 * _size_unpacked_vert_array, _tangents, GL_STATIC_DRAW);
+    _tangents = new float[3 * std::size_t(_size_unpacked_vert_array)];
+    Mesh_normals::compute_tangents(corners.tri(), corners.quad(), _vert, _tri, _unpacked_tri, _quad,
+                                   _unpacked_quad, _tex_coords, _tangents, 0, _packed_vert_map);
 }
 
 // =============================================================================

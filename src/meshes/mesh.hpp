@@ -103,14 +103,17 @@ public:
     // -------------------------------------------------------------------------
     // Topology
 
-    void compute_piv();
-    void compute_face_index();
-    /// The two halves of compute_face_index: lists per packed vertex, per unpacked vertex.
-    void compute_packed_face_lists();
-    void compute_unpacked_face_lists();
-    /// The ring messages go to 'messages' when given, else to the standard streams.
-    void compute_1st_ring(Mesh_topo::Ring_messages* messages = nullptr);
-    void compute_edges();
+    // The operations that read the faces per vertex take the triangles' corners grouped by
+    // vertex when the caller has them (the build does), and group them themselves otherwise.
+
+    void compute_piv(const Mesh_topo::Vertex_corners* tri_corners = nullptr);
+    void compute_face_index(const Mesh_topo::Vertex_corners* tri_corners = nullptr);
+    /// The ring messages go to 'messages' when given, else to the standard streams. The faces
+    /// of each vertex are read from tri_corners when given, else from the face lists.
+    void compute_1st_ring(Mesh_topo::Ring_messages* messages = nullptr,
+                          const Mesh_topo::Vertex_corners* tri_corners = nullptr);
+    /// nb_threads: how many threads make the edges (0 lets the size decide).
+    void compute_edges(int nb_threads = 0);
     /// Stops the program when a ring names its own vertex or a vertex past the end.
     void check_integrity();
     /// One vector per packed vertex holding its ring.
@@ -121,8 +124,8 @@ public:
     // -------------------------------------------------------------------------
     // Normals and tangents
 
-    void compute_normals();
-    void compute_tangents();
+    void compute_normals(const Mesh_topo::Vertex_corners* tri_corners = nullptr);
+    void compute_tangents(const Mesh_topo::Vertex_corners* tri_corners = nullptr);
 
     // -------------------------------------------------------------------------
     // Drawing from the buffer objects (the caller's program, matrices and material)
@@ -257,4 +260,28 @@ public:
     GlBuffer_obj _index_bo_tri;
     GlBuffer_obj _index_bo_quad;
     GlBuffer_obj _index_bo_point; ///< first unpacked vertex of each packed vertex
+
+private:
+    /// Step of load: _is_connected, and the normals and texture coordinates of the unpacked
+    /// vertices from the imported corners.
+    void unpack_attributes(const Loader::Abs_mesh& mesh,
+                           const Mesh_topo::Vertex_corners& by_vertex);
+    /// Step of load: piv, the face lists, the rings and the edges, side by side.
+    void compute_topology(const Mesh_topo::Vertex_corners& by_vertex,
+                          Mesh_topo::Ring_messages* ring_messages);
+    /// The two halves of compute_face_index: the lists per packed vertex, per unpacked vertex
+    /// (nb_threads as for the topology functions).
+    void fill_packed_face_lists(const Mesh_topo::Vertex_corners& tri_corners,
+                                const Mesh_topo::Vertex_corners* quad_corners, int nb_threads);
+    void fill_unpacked_face_lists(const Mesh_topo::Vertex_corners& tri_corners,
+                                  const Mesh_topo::Vertex_corners* quad_corners, int nb_threads);
+    /// The two halves of init_vbos: the buffers of the positions, colours and points, which
+    /// need the unpacked vertices only; then those of the faces, normals, tangents and texture
+    /// coordinates.
+    void init_vertex_vbos();
+    void init_attribute_vbos();
+    /// compute_normals and compute_tangents without their upload, for a build that uploads
+    /// every buffer right after.
+    void make_normals(const Mesh_topo::Vertex_corners* tri_corners);
+    void make_tangents(const Mesh_topo::Vertex_corners* tri_corners);
 };

@@ -1,5 +1,6 @@
 #include "meshes/mesh_normals.hpp"
 
+#include "utils/parallel_ranges.hpp"
 #include "utils/vec3_cu.hpp"
 
 #include <cmath>
@@ -15,26 +16,58 @@ Vec3_cu pos(const float* vert, int v)
     return Vec3_cu(vert[3 * v], vert[3 * v + 1], vert[3 * v + 2]);
 }
 
-/// Adds n / |n| to the corners; a zero-length (degenerate) n adds nothing.
-void add_unit(std::vector<Vec3_cu>& sums, const Vec3_cu& n, const int* corners, int nb)
+/// n / |n| added to sum; a zero-length (degenerate) n adds nothing.
+void add_unit(Vec3_cu& sum, const Vec3_cu& n)
 {
     const float len = n.norm();
     if (!(len > 0.f) || !std::isfinite(len)) return;
-    const Vec3_cu u = n / len;
-    for (int k = 0; k < nb; ++k)
-        sums[corners[k]] += u;
+    sum += n / len;
 }
 
-void write_normalised(const std::vector<Vec3_cu>& sums, float* out, const Vec3_cu& fallback)
+Vec3_cu normalised(const Vec3_cu& sum, const Vec3_cu& fallback)
 {
-    for (size_t v = 0; v < sums.size(); ++v) {
-        const float len = sums[v].norm();
-        const Vec3_cu r = len > 0.f && std::isfinite(len) ? sums[v] / len : fallback;
-        out[3 * v] = r.x;
-        out[3 * v + 1] = r.y;
-        out[3 * v + 2] = r.z;
+    const float len = sum.norm();
+    return len > 0.f && std::isfinite(len) ? sum / len : fallback;
+}
+
+/// The vector of packed vertex v into out: at v, or with 'unpacked' at each of its unpacked
+/// vertices.
+void write(float* out, int v, const Vec3_cu& r, const Mesh_unpack::Packed_data* unpacked)
+{
+    const int first = unpacked ? unpacked[v].idx_data_unpacked : v;
+    const int nb = unpacked ? unpacked[v].nb_ocurrence : 1;
+    for (int u = first; u < first + nb; ++u) {
+        out[3 * u] = r.x;
+        out[3 * u + 1] = r.y;
+        out[3 * u + 2] = r.z;
     }
 }
+
+Vec3_cu tri_normal(const float* vert, const int* c)
+{
+    const Vec3_cu pa = pos(vert, c[0]), pb = pos(vert, c[1]), pc = pos(vert, c[2]);
+    return (pb - pa).cross(pc - pa);
+}
+
+Vec3_cu quad_normal(const float* vert, const int* c)
+{
+    const Vec3_cu pa = pos(vert, c[0]), pb = pos(vert, c[1]);
+    const Vec3_cu pc = pos(vert, c[2]), pd = pos(vert, c[3]);
+    const Vec3_cu u = (pb - pa) + (pc - pd);
+    const Vec3_cu v = (pd - pa) + (pc - pb);
+    return u.cross(v);
+}
+
+/// The grouped corners of a triangle and of a quad array over nb_vert vertices.
+struct Grouped
+{
+    Mesh_topo::Vertex_corners tri, quad;
+    Grouped(int nb_vert, const int* t, int nb_tri, const int* q, int nb_quad, int nb_threads)
+    {
+        Mesh_topo::group_corners(nb_vert, t, 3 * nb_tri, tri, nb_threads);
+        if (nb_quad > 0) Mesh_topo::group_corners(nb_vert, q, 4 * nb_quad, quad, nb_threads);
+    }
+};
 
 /// Tangent of the triangle (base, second, third); false when it is degenerate.
 bool tangent(const Vec3_cu& p0, const Vec3_cu& p1, const Vec3_cu& p2, const float* uv0,
@@ -52,63 +85,91 @@ bool tangent(const Vec3_cu& p0, const Vec3_cu& p1, const Vec3_cu& p2, const floa
 } // namespace
 
 void compute_normals(int nb_vert, const float* vert, const int* tri, int nb_tri, const int* quad,
-                     int nb_quad, float* out)
+                     int nb_quad, float* out, int nb_threads)
 {
-    std::vector<Vec3_cu> sums(nb_vert);
-    for (int t = 0; t < nb_tri; ++t) {
-        const int* c = tri + 3 * t;
-        const Vec3_cu pa = pos(vert, c[0]), pb = pos(vert, c[1]), pc = pos(vert, c[2]);
-        add_unit(sums, (pb - pa).cross(pc - pa), c, 3);
-    }
-    for (int q = 0; q < nb_quad; ++q) {
-        const int* c = quad + 4 * q;
-        const Vec3_cu pa = pos(vert, c[0]), pb = pos(vert, c[1]);
-        const Vec3_cu pc = pos(vert, c[2]), pd = pos(vert, c[3]);
-        const Vec3_cu u = (pb - pa) + (pc - pd);
-        const Vec3_cu v = (pd - pa) + (pc - pb);
-        add_unit(sums, u.cross(v), c, 4);
-    }
+    const Grouped g(nb_vert, tri, nb_tri, quad, nb_quad, nb_threads);
+    compute_normals(g.tri, nb_quad > 0 ? &g.quad : nullptr, vert, tri, quad, out, nb_threads);
+}
+
+void compute_normals(const Mesh_topo::Vertex_corners& tri_corners,
+                     const Mesh_topo::Vertex_corners* quad_corners, const float* vert,
+                     const int* tri, const int* quad, float* out, int nb_threads,
+                     const Mesh_unpack::Packed_data* unpacked)
+{
+    const int nb_vert = tri_corners.nb_vert;
+    Parallel::run_ranges(
+        nb_vert, Parallel::nb_ranges(nb_vert, nb_threads), [&](int, int begin, int end) {
+            for (int v = begin; v < end; ++v) {
+                Vec3_cu sum = Vec3_cu::zero();
+                for (const int* c = tri_corners.begin(v); c != tri_corners.end(v); ++c)
+                    add_unit(sum, tri_normal(vert, tri + 3 * (*c / 3)));
+                if (quad_corners)
+                    for (const int* c = quad_corners->begin(v); c != quad_corners->end(v); ++c)
+                        add_unit(sum, quad_normal(vert, quad + 4 * (*c / 4)));
+                write(out, v, normalised(sum, Vec3_cu::zero()), unpacked);
+            }
+        });
     std::cout << "normals :\n";
-    write_normalised(sums, out, Vec3_cu::zero());
 }
 
 void compute_tangents(int nb_vert, const float* vert, const int* tri, const int* unpacked_tri,
                       int nb_tri, const int* quad, const int* unpacked_quad, int nb_quad,
-                      const float* tex_coords, float* out)
+                      const float* tex_coords, float* out, int nb_threads)
 {
-    std::vector<Vec3_cu> sums(nb_vert);
+    const Grouped g(nb_vert, tri, nb_tri, quad, nb_quad, nb_threads);
+    compute_tangents(g.tri, nb_quad > 0 ? &g.quad : nullptr, vert, tri, unpacked_tri, quad,
+                     unpacked_quad, tex_coords, out, nb_threads);
+}
+
+void compute_tangents(const Mesh_topo::Vertex_corners& tri_corners,
+                      const Mesh_topo::Vertex_corners* quad_corners, const float* vert,
+                      const int* tri, const int* unpacked_tri, const int* quad,
+                      const int* unpacked_quad, const float* tex_coords, float* out, int nb_threads,
+                      const Mesh_unpack::Packed_data* unpacked)
+{
     auto uv = [&](int u) { return tex_coords + 2 * u; };
-    auto add = [&](int a, int b, int c, int ua, int ub, int uc) {
+    // The tangent of the triangle (a, b, c) of positions and (ua, ub, uc) of texture
+    // coordinates, added to sum; a degenerate one adds nothing.
+    auto add = [&](Vec3_cu& sum, int a, int b, int c, int ua, int ub, int uc) {
         Vec3_cu t;
-        if (!tangent(pos(vert, a), pos(vert, b), pos(vert, c), uv(ua), uv(ub), uv(uc), t)) return;
-        sums[a] += t;
-        sums[b] += t;
-        sums[c] += t;
+        if (tangent(pos(vert, a), pos(vert, b), pos(vert, c), uv(ua), uv(ub), uv(uc), t)) sum += t;
     };
-    for (int t = 0; t < nb_tri; ++t) {
-        const int* c = tri + 3 * t;
-        const int* u = unpacked_tri + 3 * t;
-        add(c[0], c[1], c[2], u[0], u[1], u[2]);
-    }
-    for (int q = 0; q < nb_quad; ++q) {
-        const int* c = quad + 4 * q;
-        const int* u = unpacked_quad + 4 * q;
-        add(c[0], c[1], c[2], u[0], u[1], u[2]);
-        add(c[2], c[0], c[3], u[2], u[0], u[3]);
-    }
-    write_normalised(sums, out, Vec3_cu::unit_x());
+    const int nb_vert = tri_corners.nb_vert;
+    Parallel::run_ranges(
+        nb_vert, Parallel::nb_ranges(nb_vert, nb_threads), [&](int, int begin, int end) {
+            for (int v = begin; v < end; ++v) {
+                Vec3_cu sum = Vec3_cu::zero();
+                for (const int* c = tri_corners.begin(v); c != tri_corners.end(v); ++c) {
+                    const int* p = tri + 3 * (*c / 3);
+                    const int* u = unpacked_tri + 3 * (*c / 3);
+                    add(sum, p[0], p[1], p[2], u[0], u[1], u[2]);
+                }
+                // A quad is the triangles (a, b, c) and (c, a, d): each adds to its own corners.
+                if (quad_corners)
+                    for (const int* c = quad_corners->begin(v); c != quad_corners->end(v); ++c) {
+                        const int* p = quad + 4 * (*c / 4);
+                        const int* u = unpacked_quad + 4 * (*c / 4);
+                        if (*c % 4 != 3) add(sum, p[0], p[1], p[2], u[0], u[1], u[2]);
+                        if (*c % 4 != 1) add(sum, p[2], p[0], p[3], u[2], u[0], u[3]);
+                    }
+                write(out, v, normalised(sum, Vec3_cu::unit_x()), unpacked);
+            }
+        });
 }
 
 void spread_to_unpacked(int nb_vert, const Mesh_unpack::Packed_data* map, const float* packed,
-                        float* unpacked)
+                        float* unpacked, int nb_threads)
 {
-    for (int v = 0; v < nb_vert; ++v) {
-        for (int i = 0; i < map[v].nb_ocurrence; ++i) {
-            const int u = map[v].idx_data_unpacked + i;
-            for (int k = 0; k < 3; ++k)
-                unpacked[3 * u + k] = packed[3 * v + k];
-        }
-    }
+    Parallel::run_ranges(nb_vert, Parallel::nb_ranges(nb_vert, nb_threads),
+                         [&](int, int begin, int end) {
+                             for (int v = begin; v < end; ++v) {
+                                 for (int i = 0; i < map[v].nb_ocurrence; ++i) {
+                                     const int u = map[v].idx_data_unpacked + i;
+                                     for (int k = 0; k < 3; ++k)
+                                         unpacked[3 * u + k] = packed[3 * v + k];
+                                 }
+                             }
+                         });
 }
 
 } // namespace Mesh_normals

@@ -1,6 +1,7 @@
 #include "meshes/mesh_topology.hpp"
 
 #include "utils/parallel_ranges.hpp"
+#include "utils/prefault_pages.hpp"
 
 #include <algorithm>
 #include <cassert>
@@ -11,58 +12,64 @@
 
 namespace Mesh_topo {
 
-int compute_piv(int nb_vert, const int* tri, int nb_tri, const int* quad, int nb_quad, int* piv)
+int compute_piv(int nb_vert, const int* tri, int nb_tri, const int* quad, int nb_quad, int* piv,
+                int nb_threads)
 {
-    std::vector<int> count(nb_vert, 0);
-    int max_count = 0;
-    for (int t = 0; t < nb_tri; ++t) {
-        for (int k = 0; k < 3; ++k) {
-            const int v = tri[3 * t + k];
-            piv[4 * t + k] = count[v]++;
-            max_count = std::max(max_count, count[v]);
+    Vertex_corners tri_corners, quad_corners;
+    group_corners(nb_vert, tri, 3 * nb_tri, tri_corners, nb_threads);
+    if (nb_quad > 0) group_corners(nb_vert, quad, 4 * nb_quad, quad_corners, nb_threads);
+    return compute_piv(tri_corners, nb_quad > 0 ? &quad_corners : nullptr, nb_tri, piv, nb_threads);
+}
+
+int compute_piv(const Vertex_corners& tri_corners, const Vertex_corners* quad_corners, int nb_tri,
+                int* piv, int nb_threads)
+{
+    // The rank of a face at a vertex is the rank of its corner among the vertex's corners:
+    // each vertex writes the entries of its own corners, and the largest count is the maximum.
+    const int nb_vert = tri_corners.nb_vert;
+    const int nb = Parallel::nb_ranges(nb_vert, nb_threads);
+    std::vector<int> range_max(std::size_t(nb), 0);
+    Parallel::run_ranges(nb_vert, nb, [&](int r, int begin, int end) {
+        int max_count = 0;
+        for (int v = begin; v < end; ++v) {
+            int rank = 0;
+            for (const int* c = tri_corners.begin(v); c != tri_corners.end(v); ++c, ++rank) {
+                piv[4 * (*c / 3) + *c % 3] = rank;
+                if (*c % 3 == 0) piv[4 * (*c / 3) + 3] = 0; // once per triangle
+            }
+            if (quad_corners)
+                for (const int* c = quad_corners->begin(v); c != quad_corners->end(v); ++c, ++rank)
+                    piv[4 * (nb_tri + *c / 4) + *c % 4] = rank;
+            max_count = std::max(max_count, rank);
         }
-        piv[4 * t + 3] = 0;
-    }
-    for (int q = 0; q < nb_quad; ++q) {
-        for (int k = 0; k < 4; ++k) {
-            const int v = quad[4 * q + k];
-            piv[4 * (nb_tri + q) + k] = count[v]++;
-            max_count = std::max(max_count, count[v]);
-        }
-    }
-    return max_count;
+        range_max[std::size_t(r)] = max_count;
+    });
+    return *std::max_element(range_max.begin(), range_max.end());
 }
 
 void compute_face_lists(int nb_list, const int* faces, int nb_face, int corners,
                         std::vector<std::vector<int>>& lists, int nb_threads)
 {
-    const int nb_corner = corners * nb_face;
-    for (int c = 0; c < nb_corner; ++c) {
-        const int v = faces[c];
-        // clang-format off
-        assert(v>=0);
-        // clang-format on
-        assert(v < nb_list);
-        (void)v;
-    }
-    lists.assign(nb_list, std::vector<int>());
-    // Each range of lists scans every corner and fills only its own lists, in face order: the
-    // lists are the same for any number of ranges. Exact sizes first: one allocation per list.
-    const int nb = Parallel::nb_ranges(nb_corner, nb_threads);
-    Parallel::run_ranges(nb_list, nb, [&](int, int begin, int end) {
-        const unsigned size = unsigned(end - begin);
-        auto mine = [&](int v) { return unsigned(v) - unsigned(begin) < size; };
-        std::vector<int> count(size, 0);
-        for (int c = 0; c < nb_corner; ++c)
-            if (mine(faces[c])) ++count[faces[c] - begin];
-        for (int v = begin; v < end; ++v)
-            lists[v].reserve(count[v - begin]);
-        for (int f = 0; f < nb_face; ++f)
-            for (int k = 0; k < corners; ++k) {
-                const int v = faces[corners * f + k];
-                if (mine(v)) lists[v].push_back(f);
-            }
-    });
+    Vertex_corners by_vertex;
+    group_corners(nb_list, faces, corners * nb_face, by_vertex, nb_threads);
+    fill_face_lists(by_vertex, corners, lists, nb_threads);
+}
+
+void fill_face_lists(const Vertex_corners& by_vertex, int corners,
+                     std::vector<std::vector<int>>& lists, int nb_threads)
+{
+    const int nb_list = by_vertex.nb_vert;
+    Parallel::assign_prefaulted(lists, std::size_t(nb_list));
+    if (by_vertex.start[nb_list] == 0) return; // no faces: every list stays empty
+    Parallel::run_ranges(nb_list, Parallel::nb_ranges(nb_list, nb_threads),
+                         [&](int, int begin, int end) {
+                             for (int v = begin; v < end; ++v) {
+                                 std::vector<int>& list = lists[std::size_t(v)];
+                                 list.reserve(std::size_t(by_vertex.count(v)));
+                                 for (const int* c = by_vertex.begin(v); c != by_vertex.end(v); ++c)
+                                     list.push_back(*c / corners);
+                             }
+                         });
 }
 
 std::pair<int, int> pair_from_tri(const int* tri, int v)
@@ -80,7 +87,10 @@ std::pair<int, int> pair_from_quad(const int* quad, int v, int n)
     return {-1, -1};
 }
 
-bool add_to_ring(std::deque<int>& ring, std::pair<int, int> pair)
+namespace {
+
+/// add_to_ring for any double-ended sequence.
+template <class Ring> bool attach(Ring& ring, std::pair<int, int> pair)
 {
     const int a = pair.first, b = pair.second;
     if (ring.back() == a) {
@@ -97,14 +107,61 @@ bool add_to_ring(std::deque<int>& ring, std::pair<int, int> pair)
     return true;
 }
 
-bool add_to_ring(std::deque<int>& ring, int v)
+/// The single-vertex add_to_ring for any double-ended sequence.
+template <class Ring> bool attach(Ring& ring, int v)
 {
     if (std::find(ring.begin(), ring.end(), v) != ring.end()) return true;
     ring.push_back(v);
     return false;
 }
 
+} // namespace
+
+bool add_to_ring(std::deque<int>& ring, std::pair<int, int> pair)
+{
+    return attach(ring, pair);
+}
+
+bool add_to_ring(std::deque<int>& ring, int v)
+{
+    return attach(ring, v);
+}
+
 namespace {
+
+/// The ring of one vertex while it is built: one buffer reused from vertex to vertex, with
+/// room at both ends for all that the vertex's pairs can add (one vertex per pair at the
+/// front, at most two at the back).
+class Ring_buffer
+{
+public:
+    void reset(std::size_t nb_pairs)
+    {
+        const std::size_t room = 2 * nb_pairs + 2;
+        if (_buf.size() < 2 * room) _buf.resize(2 * room);
+        _front = _back = room;
+    }
+    int front() const { return _buf[_front]; }
+    int back() const { return _buf[_back - 1]; }
+    void push_front(int v)
+    {
+        assert(_front > 0);
+        _buf[--_front] = v;
+    }
+    void push_back(int v)
+    {
+        assert(_back < _buf.size());
+        _buf[_back++] = v;
+    }
+    void pop_back() { --_back; }
+    const int* begin() const { return _buf.data() + _front; }
+    const int* end() const { return _buf.data() + _back; }
+    std::size_t size() const { return _back - _front; }
+
+private:
+    std::vector<int> _buf;
+    std::size_t _front = 0, _back = 0;
+};
 
 /// Up to this many opposite pairs the direct scan is cheapest; above it
 /// (vertices shared by many faces, such as the centre of a fan) the indexed
@@ -116,9 +173,9 @@ const int g_direct_scan_max_pairs = 32;
 /// of the ring; when none does (a chain break) the first remaining pair's
 /// vertices are appended unless already in the ring. Returns false after a
 /// chain break. 'pairs' is consumed.
-bool build_ring_direct(std::vector<std::pair<int, int>>& pairs, std::deque<int>& ring)
+bool build_ring_direct(std::vector<std::pair<int, int>>& pairs, Ring_buffer& ring)
 {
-    ring.clear();
+    ring.reset(pairs.size());
     ring.push_back(pairs[0].first);
     ring.push_back(pairs[0].second);
     pairs.erase(pairs.begin());
@@ -126,7 +183,7 @@ bool build_ring_direct(std::vector<std::pair<int, int>>& pairs, std::deque<int>&
     while (!pairs.empty()) {
         bool attached = false;
         for (size_t i = 0; i < pairs.size(); ++i) {
-            if (add_to_ring(ring, pairs[i])) {
+            if (attach(ring, pairs[i])) {
                 pairs.erase(pairs.begin() + i);
                 attached = true;
                 break;
@@ -134,8 +191,8 @@ bool build_ring_direct(std::vector<std::pair<int, int>>& pairs, std::deque<int>&
         }
         if (attached) continue;
         // Chain break: a second fan starts here.
-        add_to_ring(ring, pairs[0].first);
-        add_to_ring(ring, pairs[0].second);
+        attach(ring, pairs[0].first);
+        attach(ring, pairs[0].second);
         pairs.erase(pairs.begin());
         manifold = false;
     }
@@ -144,7 +201,7 @@ bool build_ring_direct(std::vector<std::pair<int, int>>& pairs, std::deque<int>&
 
 /// The same ring as build_ring_direct, with the first remaining pair touching
 /// a vertex found through a per-vertex list of pair numbers instead of a scan.
-bool build_ring_indexed(const std::vector<std::pair<int, int>>& pairs, std::deque<int>& ring)
+bool build_ring_indexed(const std::vector<std::pair<int, int>>& pairs, Ring_buffer& ring)
 {
     const int k = static_cast<int>(pairs.size());
     // (vertex, pair number), sorted: each vertex's pairs in list order.
@@ -176,7 +233,7 @@ bool build_ring_indexed(const std::vector<std::pair<int, int>>& pairs, std::dequ
         return c < starts[g + 1] ? entries[c].second : k;
     };
 
-    ring.clear();
+    ring.reset(pairs.size());
     ring.push_back(pairs[0].first);
     ring.push_back(pairs[0].second);
     used[0] = 1;
@@ -189,7 +246,7 @@ bool build_ring_indexed(const std::vector<std::pair<int, int>>& pairs, std::dequ
         const int i =
             std::min(first_unused_touching(ring.back()), first_unused_touching(ring.front()));
         if (i < k) {
-            const bool attached = add_to_ring(ring, pairs[i]);
+            const bool attached = attach(ring, pairs[i]);
             assert(attached);
             (void)attached;
             add_member(ring.front());
@@ -216,11 +273,34 @@ void compute_1st_ring(int nb_vert, const bool* is_connected, const int* tri, con
                       const std::vector<std::vector<int>>& quad_list_per_vert, First_rings& out,
                       int nb_threads, Ring_messages* messages)
 {
+    out.offsets.assign(2 * std::size_t(nb_vert), 0);
+    std::unique_ptr<bool[]> is_side(new bool[std::size_t(nb_vert)]);
+    Ring_arrays arrays;
+    arrays.offsets = out.offsets.data();
+    arrays.is_side = is_side.get();
+    arrays.is_closed = out.is_closed;
+    arrays.is_manifold = out.is_manifold;
+    compute_1st_ring(nb_vert, is_connected, tri, quad, tri_list_per_vert, quad_list_per_vert,
+                     arrays, nb_threads, messages);
+    out.list.assign(arrays.list.get(), arrays.list.get() + arrays.nb_neigh);
+    out.is_side.assign(is_side.get(), is_side.get() + nb_vert);
+    out.not_manifold_verts.swap(arrays.not_manifold_verts);
+    out.on_side_verts.swap(arrays.on_side_verts);
+    out.is_closed = arrays.is_closed;
+    out.is_manifold = arrays.is_manifold;
+}
+
+namespace {
+
+/// compute_1st_ring over any way of listing a vertex's faces: collect(v, pairs) appends the
+/// opposite pairs of v's triangles, then of its quads, in face order; count(v) says how many;
+/// connected(v) says whether some face uses v.
+template <class Connected, class Count, class Collect>
+void rings(int nb_vert, Connected&& connected, Count&& count, Collect&& collect, Ring_arrays& out,
+           int nb_threads, Ring_messages* messages)
+{
     out.not_manifold_verts.clear();
     out.on_side_verts.clear();
-    out.is_side.assign(nb_vert, 0);
-    out.list.clear();
-    out.offsets.assign(2 * nb_vert, 0);
 
     // Each range of vertices builds its rings, lists and messages apart; they are joined in
     // vertex order afterwards, as one pass over all vertices would have made them.
@@ -230,22 +310,24 @@ void compute_1st_ring(int nb_vert, const bool* is_connected, const int* tri, con
         std::string warnings;
     };
     const int nb = Parallel::nb_ranges(nb_vert, nb_threads);
-    std::vector<Part> parts(nb);
+    std::vector<Part> parts(static_cast<std::size_t>(nb));
     Parallel::run_ranges(nb_vert, nb, [&](int r, int begin, int end) {
-        Part& part = parts[r];
+        Part& part = parts[std::size_t(r)];
+        // Most rings are as long as their vertex has opposite pairs.
+        std::size_t nb_pairs = 0;
+        for (int v = begin; v < end; ++v)
+            nb_pairs += count(v);
+        part.list.reserve(nb_pairs);
         std::vector<std::pair<int, int>> pairs;
-        std::deque<int> ring;
+        Ring_buffer ring;
         for (int v = begin; v < end; ++v) {
             out.offsets[2 * v] = static_cast<int>(part.list.size()); // made global below
-            if (!is_connected[v]) continue;
+            out.offsets[2 * v + 1] = 0;
+            out.is_side[v] = false;
+            if (!connected(v)) continue;
 
             pairs.clear();
-            for (int t : tri_list_per_vert[v])
-                pairs.push_back(pair_from_tri(tri + 3 * t, v));
-            for (int q : quad_list_per_vert[v]) {
-                pairs.push_back(pair_from_quad(quad + 4 * q, v, 0));
-                pairs.push_back(pair_from_quad(quad + 4 * q, v, 1));
-            }
+            collect(v, pairs);
             if (pairs.empty()) continue;
 
             const bool manifold = static_cast<int>(pairs.size()) <= g_direct_scan_max_pairs
@@ -262,7 +344,7 @@ void compute_1st_ring(int nb_vert, const bool* is_connected, const int* tri, con
             if (ring.front() == ring.back()) {
                 ring.pop_back(); // the fan closed on itself
             } else {
-                out.is_side[v] = 1;
+                out.is_side[v] = true;
                 part.on_side.push_back(v);
             }
             part.list.insert(part.list.end(), ring.begin(), ring.end());
@@ -270,25 +352,27 @@ void compute_1st_ring(int nb_vert, const bool* is_connected, const int* tri, con
         }
     });
 
-    std::vector<int> base(nb + 1, 0);
+    std::vector<int> base(std::size_t(nb) + 1, 0);
     for (int r = 0; r < nb; ++r) {
-        base[r + 1] = base[r] + static_cast<int>(parts[r].list.size());
-        out.not_manifold_verts.insert(out.not_manifold_verts.end(), parts[r].not_manifold.begin(),
-                                      parts[r].not_manifold.end());
-        out.on_side_verts.insert(out.on_side_verts.end(), parts[r].on_side.begin(),
-                                 parts[r].on_side.end());
+        const Part& part = parts[std::size_t(r)];
+        base[std::size_t(r) + 1] = base[std::size_t(r)] + static_cast<int>(part.list.size());
+        out.not_manifold_verts.insert(out.not_manifold_verts.end(), part.not_manifold.begin(),
+                                      part.not_manifold.end());
+        out.on_side_verts.insert(out.on_side_verts.end(), part.on_side.begin(), part.on_side.end());
         if (messages)
-            messages->err += parts[r].warnings;
-        else if (!parts[r].warnings.empty())
-            std::cerr << parts[r].warnings << std::flush;
+            messages->err += part.warnings;
+        else if (!part.warnings.empty())
+            std::cerr << part.warnings << std::flush;
     }
     if (!out.not_manifold_verts.empty()) out.is_manifold = false;
     if (!out.on_side_verts.empty()) out.is_closed = false;
-    out.list.resize(std::size_t(base[nb]));
+    out.nb_neigh = base[std::size_t(nb)];
+    out.list.reset(new int[std::size_t(out.nb_neigh)]);
     Parallel::run_ranges(nb_vert, nb, [&](int r, int begin, int end) {
-        std::copy(parts[r].list.begin(), parts[r].list.end(), out.list.begin() + base[r]);
+        const Part& part = parts[std::size_t(r)];
+        std::copy(part.list.begin(), part.list.end(), out.list.get() + base[std::size_t(r)]);
         for (int v = begin; v < end; ++v)
-            out.offsets[2 * v] += base[r];
+            out.offsets[2 * v] += base[std::size_t(r)];
     });
 
     if (!out.is_closed) {
@@ -297,6 +381,49 @@ void compute_1st_ring(int nb_vert, const bool* is_connected, const int* tri, con
         else
             std::cout << "Mesh is not a closed mesh\n";
     }
+}
+
+} // namespace
+
+void compute_1st_ring(int nb_vert, const bool* is_connected, const int* tri, const int* quad,
+                      const std::vector<std::vector<int>>& tri_list_per_vert,
+                      const std::vector<std::vector<int>>& quad_list_per_vert, Ring_arrays& out,
+                      int nb_threads, Ring_messages* messages)
+{
+    auto count = [&](int v) {
+        return tri_list_per_vert[v].size() + 2 * quad_list_per_vert[v].size();
+    };
+    auto collect = [&](int v, std::vector<std::pair<int, int>>& pairs) {
+        for (int t : tri_list_per_vert[v])
+            pairs.push_back(pair_from_tri(tri + 3 * t, v));
+        for (int q : quad_list_per_vert[v]) {
+            pairs.push_back(pair_from_quad(quad + 4 * q, v, 0));
+            pairs.push_back(pair_from_quad(quad + 4 * q, v, 1));
+        }
+    };
+    auto connected = [is_connected](int v) { return is_connected[v]; };
+    rings(nb_vert, connected, count, collect, out, nb_threads, messages);
+}
+
+void compute_1st_ring(const int* tri, const int* quad, const Vertex_corners& tri_corners,
+                      const Vertex_corners* quad_corners, Ring_arrays& out, int nb_threads,
+                      Ring_messages* messages)
+{
+    auto count = [&](int v) {
+        return std::size_t(tri_corners.count(v)) +
+               (quad_corners ? 2 * std::size_t(quad_corners->count(v)) : 0);
+    };
+    auto collect = [&](int v, std::vector<std::pair<int, int>>& pairs) {
+        for (const int* c = tri_corners.begin(v); c != tri_corners.end(v); ++c)
+            pairs.push_back(pair_from_tri(tri + 3 * (*c / 3), v));
+        if (quad_corners)
+            for (const int* c = quad_corners->begin(v); c != quad_corners->end(v); ++c) {
+                pairs.push_back(pair_from_quad(quad + 4 * (*c / 4), v, 0));
+                pairs.push_back(pair_from_quad(quad + 4 * (*c / 4), v, 1));
+            }
+    };
+    auto connected = [&](int v) { return count(v) > 0; };
+    rings(tri_corners.nb_vert, connected, count, collect, out, nb_threads, messages);
 }
 
 void compute_edges(int nb_vert, const int* ring_list, const int* ring_offsets,
@@ -350,8 +477,8 @@ void compute_edges(int nb_vert, const int* ring_list, const int* ring_offsets,
         return e;
     };
 
-    edges.assign(nb_edges, Edge{-1, -1});
-    edge_list_per_vert.assign(nb_vert, std::vector<int>());
+    Parallel::assign_prefaulted(edges, std::size_t(nb_edges), Edge{-1, -1});
+    Parallel::assign_prefaulted(edge_list_per_vert, std::size_t(nb_vert));
     Parallel::run_ranges(nb_vert, nb, [&](int, int begin, int end) {
         for (int v = begin; v < end; ++v) {
             std::vector<int>& list = edge_list_per_vert[v];

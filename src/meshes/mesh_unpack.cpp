@@ -1,9 +1,11 @@
 #include "meshes/mesh_unpack.hpp"
 
 #include "utils/parallel_ranges.hpp"
+#include "utils/prefault_pages.hpp"
 
 #include <algorithm>
 #include <cassert>
+#include <climits>
 #include <cstdint>
 #include <numeric>
 
@@ -63,65 +65,93 @@ int occurrences(const Loader::Tri_face* tris, const int* corners, int k, int* oc
 void unpack(int nb_vert, const Loader::Tri_face* tris, int nb_tri, Result& out, int nb_threads)
 {
     const int nb_corner = 3 * nb_tri;
-    const int nb = Parallel::nb_ranges(nb_corner, nb_threads);
+    std::vector<int> corner_vert(static_cast<std::size_t>(nb_corner));
+    for (int c = 0; c < nb_corner; ++c)
+        corner_vert[std::size_t(c)] = tris[c / 3].v[c % 3];
+    Mesh_topo::Vertex_corners by_vertex;
+    Mesh_topo::group_corners(nb_vert, corner_vert.data(), nb_corner, by_vertex, nb_threads);
+    out.packed_vert_map.resize(std::size_t(nb_vert));
+    out.unpacked_tri.resize(std::size_t(nb_corner));
+    out.size_unpacked =
+        unpack(by_vertex, tris, out.packed_vert_map.data(), out.unpacked_tri.data(), nb_threads);
+}
 
-    // The vertex of every corner, compact: each range of vertices below scans them all.
-    std::vector<int> corner_vert(nb_corner);
-    Parallel::run_ranges(nb_corner, nb, [&](int, int begin, int end) {
-        for (int c = begin; c < end; ++c) {
-            const int v = tris[c / 3].v[c % 3];
-            assert(v >= 0 && v < nb_vert);
-            corner_vert[c] = v;
-        }
-    });
+int unpack(const Mesh_topo::Vertex_corners& by_vertex, const Loader::Tri_face* tris,
+           Packed_data* packed_vert_map, int* unpacked_tri, int nb_threads)
+{
+    const int nb_vert = by_vertex.nb_vert;
+    const int nb = Parallel::nb_ranges(nb_vert, nb_threads);
 
-    // Corners grouped by vertex (counting sort, so each vertex sees its corners in increasing
-    // corner order, the order of first use). Each range of vertices counts and places only its
-    // own corners.
-    auto for_my_corners = [&](int begin, int end, auto&& fn) {
-        const unsigned size = unsigned(end - begin);
-        for (int c = 0; c < nb_corner; ++c)
-            if (unsigned(corner_vert[c]) - unsigned(begin) < size) fn(c, corner_vert[c]);
-    };
-    std::vector<int> start(nb_vert + 1, 0);
-    Parallel::run_ranges(nb_vert, nb, [&](int, int begin, int end) {
-        for_my_corners(begin, end, [&](int, int v) { ++start[v + 1]; });
-    });
-    std::partial_sum(start.begin(), start.end(), start.begin());
-    std::vector<int> corners(nb_corner);
-    Parallel::run_ranges(nb_vert, nb, [&](int, int begin, int end) {
-        std::vector<int> fill(start.begin() + begin, start.begin() + end);
-        for_my_corners(begin, end, [&](int c, int v) { corners[fill[v - begin]++] = c; });
-    });
-
-    std::vector<int> occurrence(nb_corner, 0); // occurrence number of each corner at its vertex
-    std::vector<int> nb_keys(nb_vert, 0);
-    Parallel::run_ranges(nb_vert, nb, [&](int, int begin, int end) {
+    // Each vertex numbers its corners' pairs (into unpacked_tri for now); each range of
+    // vertices sums its unpacked vertices, the sums are added up in range order, and each
+    // range then places its vertices' unpacked vertices.
+    std::vector<long long> range_start(std::size_t(nb) + 1, 0);
+    Parallel::run_ranges(nb_vert, nb, [&](int r, int begin, int end) {
         std::vector<uint64_t> distinct;
         std::vector<std::pair<uint64_t, int>> sorted;
         std::vector<std::pair<int, int>> firsts; // (first position, block start) per key
-        for (int v = begin; v < end; ++v)
-            nb_keys[v] = occurrences(tris, corners.data() + start[v], start[v + 1] - start[v],
-                                     occurrence.data(), distinct, sorted, firsts);
+        long long sum = 0;
+        for (int v = begin; v < end; ++v) {
+            const int nb_keys = occurrences(tris, by_vertex.begin(v), by_vertex.count(v),
+                                            unpacked_tri, distinct, sorted, firsts);
+            packed_vert_map[v].nb_ocurrence = nb_keys < 2 ? 1 : nb_keys;
+            sum += packed_vert_map[v].nb_ocurrence;
+        }
+        range_start[std::size_t(r) + 1] = sum;
     });
-
-    out.packed_vert_map.resize(nb_vert);
-    int sum = 0;
-    for (int v = 0; v < nb_vert; ++v) {
-        const int nb_unpacked = nb_keys[v] < 2 ? 1 : nb_keys[v];
-        out.packed_vert_map[v] = {sum, nb_unpacked};
-        sum += nb_unpacked;
-    }
-    out.size_unpacked = sum;
-
-    out.unpacked_tri.resize(nb_corner);
-    Parallel::run_ranges(nb_corner, nb, [&](int, int begin, int end) {
-        for (int c = begin; c < end; ++c) {
-            const Packed_data& p = out.packed_vert_map[corner_vert[c]];
-            assert(occurrence[c] < p.nb_ocurrence);
-            out.unpacked_tri[c] = p.idx_data_unpacked + occurrence[c];
+    for (int r = 0; r < nb; ++r)
+        range_start[std::size_t(r) + 1] += range_start[std::size_t(r)];
+    // At most one unpacked vertex per vertex and per corner: within the index type for every
+    // mesh the import check lets through.
+    assert(range_start[std::size_t(nb)] <= INT_MAX);
+    Parallel::run_ranges(nb_vert, nb, [&](int r, int begin, int end) {
+        int first = int(range_start[std::size_t(r)]);
+        for (int v = begin; v < end; ++v) {
+            packed_vert_map[v].idx_data_unpacked = first;
+            for (const int* c = by_vertex.begin(v); c != by_vertex.end(v); ++c) {
+                assert(unpacked_tri[*c] < packed_vert_map[v].nb_ocurrence);
+                unpacked_tri[*c] += first;
+            }
+            first += packed_vert_map[v].nb_ocurrence;
         }
     });
+    return int(range_start[std::size_t(nb)]);
+}
+
+void face_lists(const Mesh_topo::Vertex_corners& by_vertex, const int* unpacked_faces, int corners,
+                const Packed_data* packed_vert_map, int size_unpacked,
+                std::vector<std::vector<int>>& lists, int nb_threads)
+{
+    Parallel::assign_prefaulted(lists, std::size_t(size_unpacked));
+    const int nb_vert = by_vertex.nb_vert;
+    if (by_vertex.start[nb_vert] == 0) return; // no faces: every list stays empty
+    Parallel::run_ranges(
+        nb_vert, Parallel::nb_ranges(nb_vert, nb_threads), [&](int, int begin, int end) {
+            std::vector<int> count;
+            for (int v = begin; v < end; ++v) {
+                const Packed_data& p = packed_vert_map[v];
+                if (p.nb_ocurrence == 1) { // the common case: the packed vertex's list
+                    std::vector<int>& list = lists[std::size_t(p.idx_data_unpacked)];
+                    list.reserve(std::size_t(by_vertex.count(v)));
+                    for (const int* c = by_vertex.begin(v); c != by_vertex.end(v); ++c) {
+                        assert(unpacked_faces[*c] == p.idx_data_unpacked);
+                        list.push_back(*c / corners);
+                    }
+                    continue;
+                }
+                count.assign(std::size_t(p.nb_ocurrence), 0);
+                for (const int* c = by_vertex.begin(v); c != by_vertex.end(v); ++c) {
+                    const int o = unpacked_faces[*c] - p.idx_data_unpacked;
+                    assert(o >= 0 && o < p.nb_ocurrence);
+                    ++count[std::size_t(o)];
+                }
+                for (int o = 0; o < p.nb_ocurrence; ++o)
+                    lists[std::size_t(p.idx_data_unpacked + o)].reserve(
+                        std::size_t(count[std::size_t(o)]));
+                for (const int* c = by_vertex.begin(v); c != by_vertex.end(v); ++c)
+                    lists[std::size_t(unpacked_faces[*c])].push_back(*c / corners);
+            }
+        });
 }
 
 } // namespace Mesh_unpack

@@ -4,6 +4,7 @@
 // used by the face corners with k distinct (texture index, normal index) pairs
 // becomes k consecutive unpacked vertices. No GL needed.
 
+#include "meshes/vertex_corners.hpp"
 #include "parsers/abs_mesh.hpp"
 
 #include <vector>
@@ -31,5 +32,19 @@ struct Result
 /// Large meshes are split over several threads (nb_threads: how many; 0 lets the size
 /// decide), with the same result for any number.
 void unpack(int nb_vert, const Loader::Tri_face* tris, int nb_tri, Result& out, int nb_threads = 0);
+
+/// unpack with the triangles' corners already grouped by vertex (over their v entries), into
+/// the caller's arrays: packed_vert_map gets one entry per vertex, unpacked_tri 3 per
+/// triangle. Returns the number of unpacked vertices.
+int unpack(const Mesh_topo::Vertex_corners& by_vertex, const Loader::Tri_face* tris,
+           Packed_data* packed_vert_map, int* unpacked_tri, int nb_threads = 0);
+
+/// lists[u] = the faces (of 'corners' corners each) whose corners use unpacked vertex u, in
+/// increasing face order, from the corners grouped by packed vertex: each packed vertex's
+/// faces split by the unpacked vertex of their corner (unpacked_faces, one per corner, each
+/// one of that packed vertex's). lists gets size_unpacked entries, each of its exact size.
+void face_lists(const Mesh_topo::Vertex_corners& by_vertex, const int* unpacked_faces, int corners,
+                const Packed_data* packed_vert_map, int size_unpacked,
+                std::vector<std::vector<int>>& lists, int nb_threads = 0);
 
 } // namespace Mesh_unpack

@@ -32,6 +32,8 @@ void Base_loader::update_paths(const std::string& path)
 int Base_loader::add_mesh_object(Scene_tree& tree, int kinds, const Abs_mesh& mesh)
 {
     if (kinds != 0 && !(kinds & EObj::MESH)) return EObj::DUMMY;
+    // Before anything is copied or built from the counts.
+    if (!fits_index_type(mesh._vertices.size(), mesh._triangles.size())) return 0;
     // A mesh the check would leave as it is is built as it stands; only one that needs
     // repairs is copied first (a large import is a few hundred megabytes).
     Abs_mesh repaired;

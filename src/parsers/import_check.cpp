@@ -1,11 +1,21 @@
 #include "parsers/import_check.hpp"
 
+#include "utils/parallel_ranges.hpp"
+
 #include <algorithm>
 #include <iostream>
+#include <vector>
 
 namespace Loader {
 
 namespace {
+
+bool counts_fit(std::size_t nb_vert, std::size_t nb_tri)
+{
+    // Each count alone first, so that the sum can't wrap around.
+    const unsigned long long limit = k_max_vertices_and_corners;
+    return nb_vert <= limit && nb_tri <= limit / 3 && nb_vert + 3 * nb_tri <= limit;
+}
 
 bool in_range(int i, size_t size)
 {
@@ -114,16 +124,37 @@ void rebuild_groups(Abs_mesh& m)
 
 } // namespace
 
+bool fits_index_type(std::size_t nb_vert, std::size_t nb_tri)
+{
+    if (counts_fit(nb_vert, nb_tri)) return true;
+    const unsigned long long limit = k_max_vertices_and_corners;
+    std::cerr << "WARNING: the imported mesh is too large to build (" << nb_vert << " vertices, "
+              << nb_tri << " triangles; vertices and triangle corners together at most " << limit
+              << "); nothing is built\n";
+    return false;
+}
+
 bool is_buildable(const Abs_mesh& m)
 {
-    if (m._vertices.empty()) return false;
-    for (const Tri_face& f : m._triangles)
-        if (!is_valid_face(m, f)) return false;
+    if (m._vertices.empty() || !counts_fit(m._vertices.size(), m._triangles.size())) return false;
+    // Ranges of faces side by side: a large import has millions.
+    const int nb_tri = static_cast<int>(m._triangles.size());
+    const int nb = Parallel::nb_ranges(nb_tri, 0);
+    std::vector<char> valid(static_cast<std::size_t>(nb), 1);
+    Parallel::run_ranges(nb_tri, nb, [&](int r, int begin, int end) {
+        for (int t = begin; t < end; ++t)
+            if (!is_valid_face(m, m._triangles[std::size_t(t)])) {
+                valid[std::size_t(r)] = 0;
+                return;
+            }
+    });
+    if (std::find(valid.begin(), valid.end(), 0) != valid.end()) return false;
     return m._groups.empty() || groups_cover_exactly_once(m);
 }
 
 bool check_import(Abs_mesh& m)
 {
+    if (!fits_index_type(m._vertices.size(), m._triangles.size())) return false;
     if (m._vertices.empty() || m._triangles.empty()) {
         std::cerr << "WARNING: the imported mesh has no "
                   << (m._vertices.empty() ? "vertices" : "faces") << "; nothing is built\n";

@@ -5,7 +5,10 @@
 // are joined in range order afterwards, comes out the same for any number of ranges.
 
 #include <algorithm>
+#include <cassert>
+#include <exception>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace Parallel {
@@ -29,18 +32,62 @@ template <class Index> Index range_start(Index n, int nb, int r)
     return Index(static_cast<long long>(n) * r / nb);
 }
 
+/// How run_ranges starts its threads: appends a thread running job to 'threads', or returns
+/// false when the system gives no thread (too many threads, no memory for one).
+struct Thread_starter
+{
+    template <class Job> bool operator()(std::vector<std::thread>& threads, Job&& job) const
+    {
+        try {
+            threads.emplace_back(std::forward<Job>(job));
+            return true;
+        } catch (const std::exception&) { // std::system_error, std::bad_alloc
+            return false;
+        }
+    }
+};
+
 /// Runs fn(r, begin, end) for every range r of nb over [0, n), range 0 on the calling thread,
 /// and returns when all have ended. Index is the type of n, begin and end.
-template <class Index, class F> void run_ranges(Index n, int nb, F&& fn)
+///
+/// A range whose thread can't be started runs on the calling thread too. A range that throws
+/// does not stop the others: once every thread has ended, the exception of the first range
+/// that threw is rethrown here. So no thread is ever left running or unjoined.
+template <class Index, class F, class Start = Thread_starter>
+void run_ranges(Index n, int nb, F&& fn, Start&& start = Start())
 {
-    std::vector<std::thread> threads;
-    threads.reserve(std::size_t(nb > 1 ? nb - 1 : 0));
+    assert(nb > 0);
+    std::vector<std::exception_ptr> failures(static_cast<std::size_t>(nb));
+    std::vector<int> on_caller; // ranges whose thread could not be started
+    on_caller.reserve(failures.size());
+    auto run = [&fn, &failures, n, nb](int r) {
+        try {
+            fn(r, range_start(n, nb, r), range_start(n, nb, r + 1));
+        } catch (...) {
+            failures[std::size_t(r)] = std::current_exception();
+        }
+    };
+
+    struct Join_all
+    {
+        std::vector<std::thread> threads;
+        ~Join_all()
+        {
+            for (std::thread& t : threads)
+                if (t.joinable()) t.join();
+        }
+    } started;
+    started.threads.reserve(failures.size() - 1);
     for (int r = 1; r < nb; ++r)
-        threads.emplace_back(
-            [&fn, n, nb, r] { fn(r, range_start(n, nb, r), range_start(n, nb, r + 1)); });
-    fn(0, 0, range_start(n, nb, 1));
-    for (std::thread& t : threads)
+        if (!start(started.threads, [&run, r] { run(r); })) on_caller.push_back(r);
+    run(0);
+    for (int r : on_caller)
+        run(r);
+    for (std::thread& t : started.threads)
         t.join();
+
+    for (const std::exception_ptr& failure : failures)
+        if (failure) std::rethrow_exception(failure);
 }
 
 } // namespace Parallel

@@ -45,8 +45,8 @@ Topo run(int nb_vert, const std::vector<int>& tri, const std::vector<int>& quad 
         connected[v] = true;
 
     t.piv.assign(4 * (nb_tri + nb_quad), -1);
-    t.max_faces =
-        Mesh_topo::compute_piv(nb_vert, tri.data(), nb_tri, quad.data(), nb_quad, t.piv.data());
+    t.max_faces = Mesh_topo::compute_piv(nb_vert, tri.data(), nb_tri, quad.data(), nb_quad,
+                                         t.piv.data(), nb_threads);
     std::vector<std::vector<int>> tri_lists, quad_lists;
     Mesh_topo::compute_face_lists(nb_vert, tri.data(), nb_tri, 3, tri_lists, nb_threads);
     Mesh_topo::compute_face_lists(nb_vert, quad.data(), nb_quad, 4, quad_lists, nb_threads);
@@ -59,7 +59,46 @@ Topo run(int nb_vert, const std::vector<int>& tri, const std::vector<int>& quad 
     t.out = testing::internal::GetCapturedStdout();
     Mesh_topo::compute_edges(nb_vert, t.rings.list.data(), t.rings.offsets.data(), t.edges,
                              t.edge_lists, nb_threads);
+
+    // The rings read from the corners grouped by vertex, as the build makes them, are the same.
+    Mesh_topo::Vertex_corners tri_corners, quad_corners;
+    Mesh_topo::group_corners(nb_vert, tri.data(), 3 * nb_tri, tri_corners, nb_threads);
+    Mesh_topo::group_corners(nb_vert, quad.data(), 4 * nb_quad, quad_corners, nb_threads);
+    std::vector<int> offsets(2 * std::size_t(nb_vert), -1);
+    std::unique_ptr<bool[]> is_side(new bool[std::size_t(nb_vert)]);
+    Mesh_topo::Ring_arrays grouped;
+    grouped.offsets = offsets.data();
+    grouped.is_side = is_side.get();
+    Mesh_topo::Ring_messages messages;
+    Mesh_topo::compute_1st_ring(tri.data(), quad.data(), tri_corners,
+                                nb_quad > 0 ? &quad_corners : nullptr, grouped, nb_threads,
+                                &messages);
+    EXPECT_EQ(std::vector<int>(grouped.list.get(), grouped.list.get() + grouped.nb_neigh),
+              t.rings.list);
+    EXPECT_EQ(offsets, t.rings.offsets);
+    EXPECT_EQ(std::vector<char>(is_side.get(), is_side.get() + nb_vert), t.rings.is_side);
+    EXPECT_EQ(grouped.not_manifold_verts, t.rings.not_manifold_verts);
+    EXPECT_EQ(grouped.on_side_verts, t.rings.on_side_verts);
+    EXPECT_EQ(grouped.is_closed, t.rings.is_closed);
+    EXPECT_EQ(grouped.is_manifold, t.rings.is_manifold);
+    EXPECT_EQ(messages.err, t.err);
+    EXPECT_EQ(messages.out, t.out);
     return t;
+}
+
+/// piv as the counters of a pass over the triangles, then the quads, make it.
+std::vector<int> counted_piv(int nb_vert, const std::vector<int>& tri, const std::vector<int>& quad)
+{
+    std::vector<int> count(std::size_t(nb_vert), 0), piv;
+    for (std::size_t t = 0; t < tri.size() / 3; ++t) {
+        for (int k = 0; k < 3; ++k)
+            piv.push_back(count[std::size_t(tri[3 * t + k])]++);
+        piv.push_back(0);
+    }
+    for (std::size_t q = 0; q < quad.size() / 4; ++q)
+        for (int k = 0; k < 4; ++k)
+            piv.push_back(count[std::size_t(quad[4 * q + k])]++);
+    return piv;
 }
 
 } // namespace
@@ -296,7 +335,10 @@ TEST(Mesh_topology, high_valence_rings_match_the_plain_scan)
             EXPECT_EQ(split.out, t.out);
             EXPECT_EQ(split.edge_text(), t.edge_text());
             EXPECT_EQ(split.edge_lists, t.edge_lists);
+            EXPECT_EQ(split.piv, t.piv);
+            EXPECT_EQ(split.max_faces, t.max_faces);
         }
+        EXPECT_EQ(t.piv, counted_piv(c.nb_vert, tri, quad));
         for (int v = 0; v < c.nb_vert; ++v)
             ASSERT_EQ(t.ring(v), expected[v]) << "vertex " << v;
         EXPECT_EQ(t.rings.not_manifold_verts, broken);

@@ -119,3 +119,42 @@ TEST(Mesh_unpack, high_valence_vertices_match_the_ordered_maps)
         expect_same(r, expected);
     }
 }
+
+TEST(Mesh_unpack, unpacked_face_lists_split_the_packed_ones)
+{
+    // Random pairs at a few vertices, so that most have several unpacked vertices; vertex 39
+    // is used by nothing.
+    std::mt19937 rng(5);
+    std::vector<Loader::Tri_face> tris;
+    std::vector<int> corner_vert;
+    for (int i = 0; i < 400; ++i) {
+        Loader::Tri_face f = face(static_cast<int>(rng() % 39), static_cast<int>(rng() % 39),
+                                  static_cast<int>(rng() % 39));
+        for (int k = 0; k < 3; ++k) {
+            f.n[k] = static_cast<int>(rng() % 4) - 1;
+            f.t[k] = static_cast<int>(rng() % 2) - 1;
+            corner_vert.push_back(f.v[k]);
+        }
+        tris.push_back(f);
+    }
+    const Mesh_unpack::Result r = reference(40, tris);
+    // The faces of each unpacked vertex, by a plain scan of the unpacked corners.
+    std::vector<std::vector<int>> expected(static_cast<std::size_t>(r.size_unpacked));
+    for (int c = 0; c < 3 * 400; ++c)
+        expected[std::size_t(r.unpacked_tri[std::size_t(c)])].push_back(c / 3);
+    for (int nb_threads : {1, 2, 3, 8, 60}) {
+        SCOPED_TRACE(testing::Message() << nb_threads << " threads");
+        Mesh_topo::Vertex_corners by_vertex;
+        Mesh_topo::group_corners(40, corner_vert.data(), 3 * 400, by_vertex, nb_threads);
+        std::vector<Mesh_unpack::Packed_data> map(40);
+        std::vector<int> unpacked_tri(3 * 400);
+        EXPECT_EQ(Mesh_unpack::unpack(by_vertex, tris.data(), map.data(), unpacked_tri.data(),
+                                      nb_threads),
+                  r.size_unpacked);
+        EXPECT_EQ(unpacked_tri, r.unpacked_tri);
+        std::vector<std::vector<int>> lists = {{7}}; // replaced
+        Mesh_unpack::face_lists(by_vertex, unpacked_tri.data(), 3, map.data(), r.size_unpacked,
+                                lists, nb_threads);
+        EXPECT_EQ(lists, expected);
+    }
+}

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 namespace {
@@ -185,4 +186,39 @@ TEST(Import_check, no_groups_means_no_materials_and_is_valid)
     std::string err;
     EXPECT_TRUE(check(m, err));
     EXPECT_TRUE(m._groups.empty());
+}
+
+TEST(Import_check, counts_beyond_the_index_type_are_refused_with_one_line)
+{
+    // Counts only: no mesh of such a size is made. The longest array of a build holds four
+    // ints per unpacked vertex, and there are at most as many as vertices and corners together.
+    const unsigned long long limit = Loader::k_max_vertices_and_corners;
+    ASSERT_EQ(limit, 536870911u);
+    const struct
+    {
+        unsigned long long nb_vert, nb_tri;
+        bool fits;
+    } cases[] = {
+        {1'000'000, 2'000'000, true}, {limit, 0, true},
+        {limit + 1, 0, false},        {1, 178'956'970, true}, // exactly the limit
+        {2, 178'956'970, false},                              // one past it
+        {0, 715'827'883, false},                              // 3 x this overflows int
+        {1, SIZE_MAX / 3 + 1, false},                         // 3 x this wraps around in size_t
+        {SIZE_MAX, 1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.nb_vert << " vertices, " << c.nb_tri << " triangles");
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(Loader::fits_index_type(std::size_t(c.nb_vert), std::size_t(c.nb_tri)), c.fits);
+        const std::string err = testing::internal::GetCapturedStderr();
+        if (c.fits) {
+            EXPECT_EQ(err, "");
+        } else {
+            EXPECT_EQ(err, "WARNING: the imported mesh is too large to build (" +
+                               std::to_string(c.nb_vert) + " vertices, " +
+                               std::to_string(c.nb_tri) +
+                               " triangles; vertices and triangle corners together at most "
+                               "536870911); nothing is built\n");
+        }
+    }
 }
