@@ -2,12 +2,14 @@
 
 #include "parsers/obj_file.hpp"
 
+#include "parsers/file_contents.hpp"
 #include "parsers/input_file.hpp"
 #include "parsers/text_cursor.hpp"
 #include "parsers/warning_echo.hpp"
 
 #include <cctype>
 #include <iostream>
+#include <iterator>
 
 namespace Loader {
 
@@ -25,18 +27,23 @@ bool floats_on_line(Text_cursor& in, float* out, int count)
 bool Obj_file::load_mtl(const char* path)
 {
     Input_file file(path);
-    return load_mtl(file, path);
+    std::string log;
+    const bool ok = load_mtl(file, path, log);
+    std::cerr << log;
+    return ok;
 }
 
-bool Obj_file::load_mtl(Input_file& file, const char* path)
+bool Obj_file::load_mtl(Input_file& file, const char* path, std::string& log)
 {
-    std::string text;
-    if (!file.read_all(text)) return false;
+    File_contents contents;
+    if (!contents.load(file)) return false;
 
-    std::vector<In::Material>& materials = _mesh->materials;
+    // Appended once the whole library is read, and only if it did not change meanwhile.
+    std::vector<In::Material> materials;
+    std::string messages;
     // No current material until the file's first "newmtl".
     int current = -1;
-    Text_cursor in(text);
+    Text_cursor in(contents.text());
     while (true) {
         std::string keyword(in.word());
         if (keyword.empty()) break; // end of file
@@ -49,9 +56,8 @@ bool Obj_file::load_mtl(Input_file& file, const char* path)
         const char* after_keyword = in.pos();
         auto warn = [&](const char* what) {
             in.set_pos(after_keyword);
-            std::cerr << "WARNING: the material field '"
-                      << warning_echo(keyword + std::string(in.rest_of_line())) << "' " << what
-                      << " in file " << path << "\n";
+            messages += "WARNING: the material field '" + warning_echo(keyword, in.rest_of_line()) +
+                        "' " + what + " in file " + path + "\n";
         };
 
         if (keyword == "newmtl") {
@@ -111,6 +117,13 @@ bool Obj_file::load_mtl(Input_file& file, const char* path)
         }
         if (!ok) warn("could not be read");
     }
+    if (contents.changed()) {
+        log += changed_while_read_message(path);
+        return false;
+    }
+    _mesh->materials.insert(_mesh->materials.end(), std::make_move_iterator(materials.begin()),
+                            std::make_move_iterator(materials.end()));
+    log += messages;
     return true;
 }
 
