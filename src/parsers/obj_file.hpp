@@ -56,7 +56,8 @@ public:
     void get_mesh(Abs_mesh& out) const;
 
     /// Appends the materials of an MTL library to the records. False when the
-    /// file can't be opened (nothing changed).
+    /// file can't be opened, or changed while it was read (which it reports); nothing is
+    /// appended then.
     bool load_mtl(const char* path);
 
     // -------------------------------------------------------------------------

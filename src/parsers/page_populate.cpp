@@ -2,19 +2,18 @@
 
 #include "utils/parallel_ranges.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 
-#include <sys/mman.h>
 #include <unistd.h>
 
 namespace Loader {
 
 void populate_for_writing(const std::vector<std::pair<void*, std::size_t>>& ranges, int nb_threads)
 {
-#ifdef MADV_POPULATE_WRITE
     constexpr std::size_t k_min_bytes = std::size_t(1) << 20;
-    // Whole pages inside the ranges, in pieces that the threads take in turn.
+    // Pieces of whole pages that the threads take in turn.
     constexpr std::uintptr_t k_piece = std::uintptr_t(1) << 21;
     const std::uintptr_t page = std::uintptr_t(sysconf(_SC_PAGESIZE));
     std::vector<std::pair<std::uintptr_t, std::uintptr_t>> pieces;
@@ -27,19 +26,16 @@ void populate_for_writing(const std::vector<std::pair<void*, std::size_t>>& rang
     }
     if (pieces.empty()) return;
     const int nb = int(pieces.size());
+    const int threads = std::max(1, std::min(nb, nb_threads));
     std::atomic<int> next{0};
-    Parallel::run_ranges(std::min(nb, std::max(1, nb_threads)),
-                         std::min(nb, std::max(1, nb_threads)), [&](int, int, int) {
-                             for (int i = next++; i < nb; i = next++)
-                                 madvise(reinterpret_cast<void*>(pieces[std::size_t(i)].first),
-                                         pieces[std::size_t(i)].second -
-                                             pieces[std::size_t(i)].first,
-                                         MADV_POPULATE_WRITE);
-                         });
-#else
-    (void)ranges;
-    (void)nb_threads;
-#endif
+    Parallel::run_ranges(threads, threads, [&](int, int, int) {
+        for (int i = next++; i < nb; i = next++)
+            for (std::uintptr_t p = pieces[std::size_t(i)].first; p < pieces[std::size_t(i)].second;
+                 p += page)
+                // A write that leaves the byte as it was: one fault makes the page present
+                // and writable (a read would map the shared zero page first).
+                __atomic_fetch_or(reinterpret_cast<unsigned char*>(p), 0, __ATOMIC_RELAXED);
+    });
 }
 
 } // namespace Loader

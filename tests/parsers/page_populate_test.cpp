@@ -26,9 +26,6 @@ std::size_t resident_pages(void* p, std::size_t bytes)
 
 TEST(Page_populate, pages_are_present_on_return_and_data_unchanged)
 {
-#ifndef MADV_POPULATE_WRITE
-    GTEST_SKIP() << "no MADV_POPULATE_WRITE on this system";
-#else
     const std::size_t page = std::size_t(sysconf(_SC_PAGESIZE));
     const std::size_t bytes = std::size_t(24) << 20;
     void* fresh = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -54,5 +51,4 @@ TEST(Page_populate, pages_are_present_on_return_and_data_unchanged)
     for (std::size_t i = 0; i < bytes; i += page)
         ASSERT_EQ(static_cast<const char*>(fresh)[i], 0) << i;
     munmap(fresh, bytes);
-#endif
 }
