@@ -2,7 +2,6 @@
 
 #include "parsers/obj_file.hpp"
 #include "parsers/text_cursor.hpp"
-#include "parsers/warning_echo.hpp"
 
 #include <cstring>
 #include <limits>
@@ -100,8 +99,6 @@ bool is_free_form(std::string_view word)
     return false;
 }
 
-const char* const g_cstype_message = "[ERROR] Unable to handle cstype yet. Sorry! QZ.\n";
-
 class Chunk_parser
 {
 public:
@@ -113,14 +110,12 @@ public:
     void run();
 
 private:
-    void event(Obj_chunk_event::Kind kind, std::string text)
+    void event(Obj_chunk_event::Kind kind, const char* at)
     {
-        _c.events.push_back({kind, _statement, _c.faces.size, std::move(text)});
+        _c.events.push_back({kind, _statement, _c.faces.size, at});
     }
-    void warn_field(std::string_view keyword, std::string_view rest)
-    {
-        event(Obj_chunk_event::FIELD, warning_echo(keyword, rest));
-    }
+    /// The statement whose keyword is 'keyword' could not be read; it ends with its line.
+    void warn_field(std::string_view keyword) { event(Obj_chunk_event::FIELD, keyword.data()); }
     int resolve_counting(int k, int base, std::size_t local)
     {
         _c.counts_back |= k < 0;
@@ -162,7 +157,8 @@ void Chunk_parser::run()
         // A statement whose numbers can't all be read is skipped as a whole.
         auto skip_bad_statement = [&]() {
             _in.set_pos(after_keyword);
-            warn_field(word, _in.rest_of_line());
+            _in.rest_of_line();
+            warn_field(word);
         };
 
         if (word[0] == '#') {
@@ -188,9 +184,9 @@ void Chunk_parser::run()
             else
                 skip_bad_statement();
         } else if (word == "deg") {
-            event(Obj_chunk_event::MESSAGE, "[ERROR] Unable to handle deg yet. Sorry! QZ.\n");
+            event(Obj_chunk_event::DEG, nullptr);
         } else if (word == "cstype") {
-            event(Obj_chunk_event::MESSAGE, g_cstype_message);
+            event(Obj_chunk_event::CSTYPE, nullptr);
         } else if (word == "bzp") {
             In::Bezier_patch patch;
             patch.set_LOD(10);
@@ -208,26 +204,25 @@ void Chunk_parser::run()
         } else if (word == "l") {
             read_line();
         } else if (word == "vp") {
-            std::string rest = Obj_file::eat_line(_in);
-            Text_cursor args(rest);
+            Text_cursor args(_in.rest_of_line());
             In::Vertex_param vp;
             if (args.next_float(vp.u) && args.next_float(vp.v)) {
                 args.skip_spaces();
                 if (!args.at_end() && !args.next_float(vp.w)) vp.w = 0.f;
                 _c.params.push_back(vp);
             } else {
-                warn_field(word, rest);
+                warn_field(word);
             }
         } else if (word == "mtllib") {
             read_material_lib();
         } else if (word == "usemtl") {
             read_use_material();
         } else if (is_free_form(word)) {
-            event(Obj_chunk_event::MESSAGE, "[ERROR] Unable to handle " + std::string(word) +
-                                                " outside of cstype/end pair\n" + g_cstype_message);
+            event(Obj_chunk_event::FREE_FORM, word.data());
             Obj_file::read_chunk(_in);
         } else {
-            warn_field(word, _in.rest_of_line());
+            _in.rest_of_line();
+            warn_field(word);
         }
     }
     _c.stop = _in.pos();
@@ -264,13 +259,13 @@ void Chunk_parser::read_group()
     // changes nothing.
     const std::string_view name = _in.word_on_line();
     if (name.empty() || name == "default") return;
-    event(Obj_chunk_event::GROUP, std::string(name));
+    event(Obj_chunk_event::GROUP, name.data());
 }
 
 void Chunk_parser::read_use_material()
 {
     const std::string_view name = _in.word_on_line();
-    event(Obj_chunk_event::USE_MATERIAL, name.empty() ? "default" : std::string(name));
+    event(Obj_chunk_event::USE_MATERIAL, name.empty() ? nullptr : name.data());
 }
 
 void Chunk_parser::read_material_lib()
@@ -278,11 +273,11 @@ void Chunk_parser::read_material_lib()
     // Every name on the statement's own line is a library.
     std::string_view word = _in.word_on_line();
     if (word.empty()) {
-        event(Obj_chunk_event::MATERIAL_LIB, "default");
+        event(Obj_chunk_event::MATERIAL_LIB, nullptr);
         return;
     }
     do {
-        event(Obj_chunk_event::MATERIAL_LIB, std::string(word));
+        event(Obj_chunk_event::MATERIAL_LIB, word.data());
         word = _in.word_on_line();
     } while (!word.empty());
 }

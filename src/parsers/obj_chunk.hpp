@@ -12,7 +12,6 @@
 #include "parsers/wavefront_records.hpp"
 
 #include <cstddef>
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -44,20 +43,24 @@ template <class T> struct Obj_chunk_list
     }
 };
 
-/// A statement whose effect or message depends on the statements before its chunk.
+/// A statement whose effect or message depends on the statements before its chunk. Its text
+/// is not copied (a file can hold millions of such statements): the event points into the
+/// text, which is still there when the chunks are joined.
 struct Obj_chunk_event
 {
-    enum Kind {
-        MESSAGE,      ///< text as it is written
-        FIELD,        ///< "the field ... could not be read": text is the quote
-        GROUP,        ///< "g" with a name other than "default": text is the name
-        USE_MATERIAL, ///< "usemtl": text is the name
-        MATERIAL_LIB  ///< one library name of "mtllib"
+    enum Kind : unsigned char {
+        DEG,       ///< "deg": its message
+        CSTYPE,    ///< "cstype": its message
+        FREE_FORM, ///< a free-form keyword outside cstype/end, at 'at': its messages
+        FIELD,     ///< "the field ... could not be read": the quote runs from 'at' to the line end
+        GROUP,     ///< "g" with a name other than "default", at 'at'
+        USE_MATERIAL, ///< "usemtl" with the name at 'at' (null: "default")
+        MATERIAL_LIB  ///< one library name of "mtllib", at 'at' (null: "default")
     };
     Kind kind;
     int statement;        ///< number of the statement in its chunk, from 1
     std::size_t nb_faces; ///< faces the chunk had made before the statement
-    std::string text;
+    const char* at;
 };
 
 struct Obj_chunk

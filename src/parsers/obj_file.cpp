@@ -8,6 +8,7 @@
 #include "parsers/obj_line_counts.hpp"
 #include "parsers/page_populate.hpp"
 #include "parsers/text_cursor.hpp"
+#include "parsers/warning_echo.hpp"
 #include "utils/parallel_ranges.hpp"
 
 #include <algorithm>
@@ -156,23 +157,18 @@ bool Obj_file::import_file(const std::string& path)
     _nb_named = 0;
     File_contents contents;
     if (!contents.load(path)) return false;
-    std::string log;
-    parse(contents, log);
+    if (parse(contents)) return true;
     // Whatever another program did to the file meanwhile, what was read of it is not kept:
     // a file cut short reads as zeros past its new end, one written to as a mix of both.
-    if (contents.changed()) {
-        init();
-        _libraries_read.clear();
-        _first_material.clear();
-        _nb_named = 0;
-        std::cerr << changed_while_read_message(path);
-        return false;
-    }
-    std::cerr << log;
-    return true;
+    init();
+    _libraries_read.clear();
+    _first_material.clear();
+    _nb_named = 0;
+    std::cerr << changed_while_read_message(path);
+    return false;
 }
 
-void Obj_file::parse(const File_contents& contents, std::string& log)
+bool Obj_file::parse(const File_contents& contents)
 {
     const std::string_view text = contents.text();
     const char* const text_end = text.data() + text.size();
@@ -270,8 +266,8 @@ void Obj_file::parse(const File_contents& contents, std::string& log)
     join_list(m.normals, chunks, &Obj_chunk::normals);
     join_list(m.faces, chunks, &Obj_chunk::faces);
 
-    // The libraries of a file that changed are not worth reading.
-    if (contents.changed()) return;
+    // Nothing is said about a file that changed: it is only reported.
+    if (contents.changed()) return false;
     // What depends on the statements before it, in file order.
     int statement_base = 0;
     std::size_t face_base = 0;
@@ -279,22 +275,32 @@ void Obj_file::parse(const File_contents& contents, std::string& log)
         for (const Obj_chunk_event& e : c.events) {
             const int nb_faces = int(face_base + e.nb_faces);
             switch (e.kind) {
-            case Obj_chunk_event::MESSAGE:
-                log += e.text;
+            case Obj_chunk_event::DEG:
+                std::cerr << "[ERROR] Unable to handle deg yet. Sorry! QZ.\n";
+                break;
+            case Obj_chunk_event::CSTYPE:
+                std::cerr << "[ERROR] Unable to handle cstype yet. Sorry! QZ.\n";
+                break;
+            case Obj_chunk_event::FREE_FORM:
+                std::cerr << "[ERROR] Unable to handle " << Text_cursor(e.at, text_end).word()
+                          << " outside of cstype/end pair\n"
+                          << "[ERROR] Unable to handle cstype yet. Sorry! QZ.\n";
                 break;
             case Obj_chunk_event::FIELD:
-                log += "WARNING line " + std::to_string(statement_base + e.statement) +
-                       ": the field '" + e.text + "' could not be read in file " + _file_path +
-                       "\n";
+                std::cerr << "WARNING line " << statement_base + e.statement << ": the field '"
+                          << warning_echo(Text_cursor(e.at, text_end).rest_of_line())
+                          << "' could not be read in file " << _file_path << "\n";
                 break;
             case Obj_chunk_event::GROUP:
-                start_group(e.text, nb_faces);
+                start_group(std::string(Text_cursor(e.at, text_end).word()), nb_faces);
                 break;
             case Obj_chunk_event::USE_MATERIAL:
-                use_material(e.text, nb_faces);
+                use_material(e.at ? std::string(Text_cursor(e.at, text_end).word()) : "default",
+                             nb_faces);
                 break;
             case Obj_chunk_event::MATERIAL_LIB:
-                read_material_lib(e.text, log);
+                read_material_lib(e.at ? std::string(Text_cursor(e.at, text_end).word())
+                                       : "default");
                 break;
             }
         }
@@ -310,6 +316,8 @@ void Obj_file::parse(const File_contents& contents, std::string& log)
         m.groups.back().end_face = int(m.faces.size());
         close_material_range(int(m.faces.size()));
     }
+    // The names were read from the text once more.
+    return !contents.changed();
 }
 
 void Obj_file::close_material_range(int nb_faces)
@@ -354,7 +362,7 @@ void Obj_file::use_material(const std::string& name, int nb_faces)
     m.groups.back().assigned_mats.push_back(range);
 }
 
-void Obj_file::read_material_lib(const std::string& name, std::string& log)
+void Obj_file::read_material_lib(const std::string& name)
 {
     // An absolute library path is used as it is.
     const std::string lib = name[0] == '/' ? name : _path + name;
@@ -364,8 +372,8 @@ void Obj_file::read_material_lib(const std::string& name, std::string& log)
     // the material list by that number.
     Input_file file(lib);
     if (file.is_open() && _libraries_read.count(file.id())) return;
-    if (!load_mtl(file, lib.c_str(), log)) {
-        log += "[WARNING] Unable to load material file: " + lib + "\n";
+    if (!load_mtl(file, lib.c_str())) {
+        std::cerr << "[WARNING] Unable to load material file: " << lib << "\n";
         return;
     }
     _libraries_read.insert(file.id());

@@ -85,17 +85,18 @@ public:
 
 private:
     /// Parses the text of _file_path (in chunks side by side when it is large) into the
-    /// records; its messages, and those of the libraries it reads, go to 'log' in file order.
-    /// 'contents' is asked before the libraries are read.
-    void parse(const File_contents& contents, std::string& log);
+    /// records and writes its messages, and those of the libraries it reads, in file order.
+    /// False, having said nothing, when the file changed while it was parsed; false too when
+    /// it changed afterwards, while the names of its groups and materials were read again.
+    bool parse(const File_contents& contents);
     /// The effect of a statement whose chunk was parsed on its own, with 'nb_faces' faces made
     /// before it in the whole file.
     void start_group(const std::string& name, int nb_faces);
     void use_material(const std::string& name, int nb_faces);
-    void read_material_lib(const std::string& name, std::string& log);
+    void read_material_lib(const std::string& name);
 
-    /// load_mtl on a library already opened ('path' names it in messages, which go to 'log').
-    bool load_mtl(Input_file& file, const char* path, std::string& log);
+    /// load_mtl on a library already opened ('path' names it in messages).
+    bool load_mtl(Input_file& file, const char* path);
     /// Closes the current material range of the last group at face 'nb_faces'.
     void close_material_range(int nb_faces);
 

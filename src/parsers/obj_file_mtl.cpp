@@ -10,6 +10,8 @@
 #include <cctype>
 #include <iostream>
 #include <iterator>
+#include <utility>
+#include <vector>
 
 namespace Loader {
 
@@ -27,26 +29,26 @@ bool floats_on_line(Text_cursor& in, float* out, int count)
 bool Obj_file::load_mtl(const char* path)
 {
     Input_file file(path);
-    std::string log;
-    const bool ok = load_mtl(file, path, log);
-    std::cerr << log;
-    return ok;
+    return load_mtl(file, path);
 }
 
-bool Obj_file::load_mtl(Input_file& file, const char* path, std::string& log)
+bool Obj_file::load_mtl(Input_file& file, const char* path)
 {
     File_contents contents;
     if (!contents.load(file)) return false;
 
-    // Appended once the whole library is read, and only if it did not change meanwhile.
+    // Appended once the whole library is read, and only if it did not change meanwhile; the
+    // warnings wait as well (keyword position, what is wrong), so that a library cut short
+    // says nothing about the zeros it read.
     std::vector<In::Material> materials;
-    std::string messages;
+    std::vector<std::pair<const char*, const char*>> warnings;
     // No current material until the file's first "newmtl".
     int current = -1;
     Text_cursor in(contents.text());
     while (true) {
-        std::string keyword(in.word());
-        if (keyword.empty()) break; // end of file
+        const std::string_view word = in.word();
+        if (word.empty()) break; // end of file
+        std::string keyword(word);
         for (char& c : keyword)
             c = char(std::tolower(static_cast<unsigned char>(c)));
         if (keyword[0] == '#') {
@@ -56,8 +58,8 @@ bool Obj_file::load_mtl(Input_file& file, const char* path, std::string& log)
         const char* after_keyword = in.pos();
         auto warn = [&](const char* what) {
             in.set_pos(after_keyword);
-            messages += "WARNING: the material field '" + warning_echo(keyword, in.rest_of_line()) +
-                        "' " + what + " in file " + path + "\n";
+            in.rest_of_line();
+            warnings.emplace_back(word.data(), what);
         };
 
         if (keyword == "newmtl") {
@@ -118,12 +120,20 @@ bool Obj_file::load_mtl(Input_file& file, const char* path, std::string& log)
         if (!ok) warn("could not be read");
     }
     if (contents.changed()) {
-        log += changed_while_read_message(path);
+        std::cerr << changed_while_read_message(path);
         return false;
+    }
+    const char* const end = contents.text().data() + contents.text().size();
+    for (const auto& w : warnings) {
+        Text_cursor at(w.first, end);
+        std::string keyword(at.word());
+        for (char& c : keyword)
+            c = char(std::tolower(static_cast<unsigned char>(c)));
+        std::cerr << "WARNING: the material field '" << warning_echo(keyword, at.rest_of_line())
+                  << "' " << w.second << " in file " << path << "\n";
     }
     _mesh->materials.insert(_mesh->materials.end(), std::make_move_iterator(materials.begin()),
                             std::make_move_iterator(materials.end()));
-    log += messages;
     return true;
 }
 
