@@ -111,7 +111,8 @@ for ((r = 1; r <= rounds; ++r)); do
 done
 
 # A figure, its reference and the goal on figure / reference ("-": no goal). Tags: native,
-# generic. The quoted references are figures of readers measured elsewhere on this machine.
+# generic. Every reference here is measured in this run; readers that are no Debian package
+# are only quoted below, with where their figures come from.
 pairs="$out/pairs"
 cat >"$pairs" <<'EOF'
 native hermite_fit/50 native lu_reference/50 1.25
@@ -124,7 +125,7 @@ native grad_grid native sqrt_reference 0.5
 generic eval_grid generic sqrt_reference 0.5
 generic grad_grid generic sqrt_reference 0.5
 native eval_grid generic eval_grid -
-native obj_quorval native obj_tinyobjloader 0.222
+native obj_quorval native obj_tinyobjloader 0.0588
 native obj_assimp native obj_quorval -
 native off_quorval native off_assimp 1
 native obj_quorval_build native obj_quorval 1
@@ -181,10 +182,12 @@ awk -F, -v pairs="$pairs" '
              range(list), (q[5] == "-" ? "" : "<= " q[5]), verdict
     }
     if ("native obj_quorval" in ms) {
-      m = median(mbs["native obj_quorval"])
-      printf "\nOBJ import %.0f MB/s: %.2f x fast_obj (460 MB/s, single thread), %.2f x rapidobj " \
-             "(1050 MB/s, 15 threads); both quoted, measured on this machine before\n",
-             m, m / 460, m / 1050
+      # Quoted, not measured here: no ratio is taken against them.
+      print "\nOBJ import goal: at most 1/17 of tinyobjloader'"'"'s time in the same run (17 x), that is"
+      print "1.2 x rapidobj, which ran 14 x tinyobjloader on 15 threads on a quiet machine and 9.7 x on"
+      print "a loaded one. Quoted from measurements on this 15-core machine (not in this run, neither"
+      print "reader being a Debian package): rapidobj 1009 MB/s (15 threads; 1.4 GB/s quiet), fast_obj"
+      print "587 MB/s (one thread), on the 198 MB grid.obj of mesh_load_bench."
     }
   }' "$results"
 echo

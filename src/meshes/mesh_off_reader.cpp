@@ -29,6 +29,12 @@ EStatus::Status_t read(const char* path, Off_data& out)
     Parser::Content content;
     std::string why;
     const Parser::EStatus::Status_t status = Parser::parse(contents.text(), content, why);
+    // A file that another program changed while it was read leaves the mesh empty, as a
+    // malformed one does.
+    if (contents.changed()) {
+        std::cerr << Loader::changed_while_read_message(path);
+        return EStatus::MALFORMED;
+    }
     if (status == Parser::EStatus::NOT_OFF) {
         std::cerr << "this is not an OFF file" << std::endl;
         return EStatus::NOT_OFF;

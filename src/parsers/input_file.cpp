@@ -9,7 +9,7 @@
 
 namespace Loader {
 
-Input_file::Input_file(const std::string& path)
+Input_file::Input_file(const std::string& path) : _path(path)
 {
     // Looked at before opening: opening a device can have effects of its own.
     struct stat st;

@@ -40,6 +40,8 @@ public:
     /// Size in bytes when opened.
     std::uint64_t size() const { return _size; }
     Id id() const { return _id; }
+    /// The path it was opened with.
+    const std::string& path() const { return _path; }
 
     /// Reads the rest of the file into 'out' (replacing it); false, with 'out' empty, when the
     /// file is closed or a read fails.
@@ -51,6 +53,7 @@ public:
 private:
     void close();
 
+    std::string _path;
     int _fd = -1;
     std::uint64_t _size = 0;
     Id _id{0, 0};

@@ -4,156 +4,90 @@
 #include "parsers/file_contents.hpp"
 #include "parsers/input_file.hpp"
 #include "parsers/material_fields.hpp"
-#include "parsers/prefault_thread.hpp"
+#include "parsers/obj_chunk.hpp"
+#include "parsers/obj_line_counts.hpp"
+#include "parsers/page_populate.hpp"
 #include "parsers/text_cursor.hpp"
 #include "parsers/warning_echo.hpp"
 #include "utils/parallel_ranges.hpp"
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <iostream>
-#include <limits>
+#include <iterator>
+#include <thread>
 
 namespace Loader {
 
 namespace {
 
-/// Blanks between the tokens of a face, point or line statement. A carriage
-/// return counts as one, so CRLF files read like LF files.
-bool is_token_blank(char c)
+/// Below this many bytes a chunk is not worth a thread.
+const std::size_t k_chunk_bytes = std::size_t(1) << 20;
+/// Chunks per hardware thread for a large file: the threads take the next chunk as they are
+/// done with one, so that a slower kind of line (faces) does not keep one thread going alone.
+const int k_chunks_per_thread = 4;
+
+/// Runs task(i) for every i in [0, nb_tasks) on nb_threads threads, the calling one among them;
+/// each thread takes the next task as it is done with one.
+template <class F> void run_tasks(int nb_tasks, int nb_threads, const F& task)
 {
-    return c == ' ' || c == '\t' || c == '\r';
+    if (nb_tasks <= 0) return;
+    nb_threads = std::max(1, std::min(nb_threads, nb_tasks));
+    std::atomic<int> next{0};
+    Parallel::run_ranges(nb_threads, nb_threads, [&](int, int, int) {
+        for (int i = next++; i < nb_tasks; i = next++)
+            task(i);
+    });
 }
 
-/// What a negative number that counts back past the first element resolves to: outside every
-/// list, and unlike -1 not "none", so that the import check drops its face.
-const int g_before_first = std::numeric_limits<int>::min();
-
-/// File number k (1-based, or negative counting back from the latest of
-/// 'count' elements) as a 0-based index; 0 (not given) becomes -1 (none).
-int resolve(int k, int count)
+/// The first line start at or after text[at].
+const char* line_start_at(std::string_view text, std::size_t at)
 {
-    if (k >= 0) return k - 1;
-    return count + k >= 0 ? count + k : g_before_first;
+    const char* const end = text.data() + text.size();
+    const char* p = text.data() + at;
+    if (at == 0 || p >= end || p[-1] == '\n') return p;
+    const void* nl = std::memchr(p, '\n', std::size_t(end - p));
+    return nl ? static_cast<const char*>(nl) + 1 : end;
 }
 
-/// End of the token that starts at or before 'p'.
-inline const char* token_end(const char* p, const char* end)
+/// Joins the pieces of one list that the chunks wrote: nothing to do when every chunk filled
+/// its slot exactly; gaps are closed in place; what chunks wrote past their slots is copied in.
+template <class T>
+void join_list(std::vector<T>& list, std::vector<Obj_chunk>& chunks,
+               Obj_chunk_list<T> Obj_chunk::*member)
 {
-    while (p < end && !is_token_blank(*p) && *p != '\n')
-        ++p;
-    return p;
-}
-
-/// One corner token starting at 'tok', in the forms v, v//n, v/t/ and v/t/n
-/// (also v/t), read as sscanf reads the token with "%d", "%d//%d", "%d/%d/" and
-/// "%d/%d/%d" (the form chosen by the token's first and last '/'): reading stops
-/// at the first mismatch and the numbers not read stay 0. Returns the token's end.
-/// Numbers are read straight from the text, so the token is scanned once.
-inline const char* parse_corner(const char* tok, const char* end, int& v, int& t, int& n)
-{
-    v = t = n = 0;
-    const char* p = tok;
-    // Every form continues with '/' after the vertex, so anything else ends the
-    // corner; a '/' here is the token's first.
-    if (!parse_int(p, end, v) || p >= end || *p != '/') return token_end(p, end);
-    ++p;
-    if (p < end && *p == '/') {
-        ++p;
-        parse_int(p, end, n);
-        return token_end(p, end);
+    std::size_t total = 0;
+    bool exact = true, spilled = false;
+    for (Obj_chunk& c : chunks) {
+        const Obj_chunk_list<T>& l = c.*member;
+        total += l.size;
+        exact &= l.size == l.capacity;
+        spilled |= !l.spill.empty();
     }
-    if (!parse_int(p, end, t) || p >= end || *p != '/') return token_end(p, end);
-    // "%d/%d/" (the token ends with '/') stops here, "%d/%d/%d" reads the normal.
-    ++p;
-    int normal = 0;
-    const bool read = parse_int(p, end, normal);
-    const char* e = token_end(p, end);
-    if (read && e[-1] != '/') n = normal;
-    return e;
-}
-
-/// Start of the next token of a face, point or line statement, or false when
-/// the statement ends (its line end is consumed). With 'continuation', a
-/// backslash that starts a token skips the rest of its line and the statement
-/// goes on.
-inline bool next_token(const char*& p, const char* end, bool continuation)
-{
-    while (true) {
-        while (p < end && is_token_blank(*p))
-            ++p;
-        if (p >= end) return false;
-        if (*p == '\n') {
-            ++p;
-            return false;
+    if (exact) return;
+    if (!spilled) {
+        // Each slot moves down over the gaps before it, in file order.
+        T* out = list.data();
+        for (Obj_chunk& c : chunks) {
+            const Obj_chunk_list<T>& l = c.*member;
+            if (out != l.slot) std::copy(l.slot, l.slot + l.size, out);
+            out += l.size;
         }
-        if (continuation && *p == '\\') {
-            while (p < end && *p != '\n')
-                ++p;
-            if (p < end) ++p;
-            continue;
-        }
-        return true;
+        list.resize(total);
+        return;
     }
-}
-
-const char* const g_free_form_keywords[] = {"end",  "parm", "stech", "ctech", "curv", "curv2",
-                                            "surf", "bmat", "res",   "sp",    "trim", "hole"};
-
-bool is_free_form(std::string_view word)
-{
-    for (const char* k : g_free_form_keywords)
-        if (word == k) return true;
-    return false;
+    std::vector<T> joined;
+    joined.reserve(total);
+    for (Obj_chunk& c : chunks) {
+        const Obj_chunk_list<T>& l = c.*member;
+        joined.insert(joined.end(), l.slot, l.slot + l.in_slot());
+        joined.insert(joined.end(), l.spill.begin(), l.spill.end());
+    }
+    list.swap(joined);
 }
 
 } // namespace
-
-void Obj_file::reserve_lists(std::string_view text)
-{
-    // Counting the lines by their first letters is far cheaper than growing the
-    // lists of a large file step by step. Ranges of the text are counted side by side, each
-    // the lines that start in it.
-    struct Counts
-    {
-        std::size_t v = 0, vt = 0, vn = 0, f = 0;
-    };
-    const long long size = static_cast<long long>(text.size());
-    const int nb = Parallel::nb_ranges(size, 0, 1 << 22);
-    std::vector<Counts> counts(static_cast<std::size_t>(nb));
-    Parallel::run_ranges(size, nb, [&](int r, long long begin, long long range_end) {
-        const char* const end = text.data() + size;
-        const char* p = text.data() + begin;
-        if (begin > 0 && p[-1] != '\n') {
-            const void* nl = std::memchr(p, '\n', std::size_t(end - p));
-            p = nl ? static_cast<const char*>(nl) + 1 : end;
-        }
-        Counts& c = counts[std::size_t(r)];
-        while (p < text.data() + range_end) {
-            if (*p == 'v' && p + 1 < end) {
-                const char k = p[1];
-                c.v += k == ' ' || k == '\t';
-                c.vt += k == 't';
-                c.vn += k == 'n';
-            } else if (*p == 'f') {
-                ++c.f;
-            }
-            const void* nl = std::memchr(p, '\n', std::size_t(end - p));
-            if (!nl) break;
-            p = static_cast<const char*>(nl) + 1;
-        }
-    });
-    Counts all;
-    for (const Counts& c : counts) {
-        all.v += c.v;
-        all.vt += c.vt;
-        all.vn += c.vn;
-        all.f += c.f;
-    }
-    _mesh->vertices.reserve(all.v);
-    _mesh->tex_coords.reserve(all.vt);
-    _mesh->normals.reserve(all.vn);
-    _mesh->faces.reserve(all.f);
-}
 
 Obj_file::Obj_file()
 {
@@ -214,13 +148,6 @@ std::string Obj_file::read_chunk(Text_cursor& in)
     return chunk;
 }
 
-void Obj_file::warn_field(int statement, std::string_view keyword, std::string_view rest) const
-{
-    std::cerr << "WARNING line " << statement << ": the field '"
-              << warning_echo(std::string(keyword) + std::string(rest))
-              << "' could not be read in file " << _file_path << "\n";
-}
-
 bool Obj_file::import_file(const std::string& path)
 {
     update_paths(path);
@@ -230,147 +157,182 @@ bool Obj_file::import_file(const std::string& path)
     _nb_named = 0;
     File_contents contents;
     if (!contents.load(path)) return false;
-    const std::string_view text = contents.text();
+    if (parse(contents)) return true;
+    // Whatever another program did to the file meanwhile, what was read of it is not kept:
+    // a file cut short reads as zeros past its new end, one written to as a mix of both.
+    init();
+    _libraries_read.clear();
+    _first_material.clear();
+    _nb_named = 0;
+    std::cerr << changed_while_read_message(path);
+    return false;
+}
 
+bool Obj_file::parse(const File_contents& contents)
+{
+    const std::string_view text = contents.text();
+    const char* const text_end = text.data() + text.size();
+    const int hw = int(std::max(1u, std::thread::hardware_concurrency()));
+    const int nb = _nb_chunks > 0
+                       ? _nb_chunks
+                       : int(std::max<std::size_t>(
+                             1, std::min<std::size_t>(text.size() / k_chunk_bytes,
+                                                      std::size_t(k_chunks_per_thread * hw))));
+    const int nb_threads = std::min(nb, hw);
+    std::vector<Obj_chunk> chunks(static_cast<std::size_t>(nb));
+
+    // Chunk c starts at the first line start in its share of the bytes; its lines size its
+    // slots in the lists.
+    std::vector<Obj_line_counts> counts(chunks.size());
+    run_tasks(nb, nb_threads, [&](int c) {
+        const std::size_t share_end = Parallel::range_start(text.size(), nb, c + 1);
+        chunks[std::size_t(c)].begin =
+            line_start_at(text, Parallel::range_start(text.size(), nb, c));
+        counts[std::size_t(c)] =
+            count_obj_lines(chunks[std::size_t(c)].begin, text.data() + share_end, text_end);
+    });
+    Obj_line_counts total;
+    for (std::size_t c = 0; c < chunks.size(); ++c) {
+        chunks[c].end = c + 1 < chunks.size() ? chunks[c + 1].begin : text_end;
+        chunks[c].v_base = int(total.v);
+        chunks[c].vt_base = int(total.vt);
+        chunks[c].vn_base = int(total.vn);
+        total.add(counts[c]);
+    }
     Wavefront_mesh& m = *_mesh;
     Wavefront_data& d = *_data;
-    reserve_lists(text);
-    const Prefault_thread prefault(
-        {{m.vertices.data(), m.vertices.capacity() * sizeof(In::Vert)},
-         {m.faces.data(), m.faces.capacity() * sizeof(In::Face)},
-         {m.tex_coords.data(), m.tex_coords.capacity() * sizeof(In::Tex_coord)},
-         {m.normals.data(), m.normals.capacity() * sizeof(In::Normal)}});
-    Text_cursor in(text);
-    int statement = 0;
-    while (true) {
-        const std::string_view word = in.word();
-        if (word.empty()) break; // end of file
-        ++statement;
-        const char* after_keyword = in.pos();
-        // A statement whose numbers can't all be read is skipped as a whole.
-        auto skip_bad_statement = [&]() {
-            in.set_pos(after_keyword);
-            warn_field(statement, word, in.rest_of_line());
-        };
+    m.vertices.reserve(total.v);
+    m.tex_coords.reserve(total.vt);
+    m.normals.reserve(total.vn);
+    m.faces.reserve(total.faces);
+    populate_for_writing({{m.vertices.data(), total.v * sizeof(In::Vert)},
+                          {m.tex_coords.data(), total.vt * sizeof(In::Tex_coord)},
+                          {m.normals.data(), total.vn * sizeof(In::Normal)},
+                          {m.faces.data(), total.faces * sizeof(In::Face)}},
+                         hw);
+    m.vertices.resize(total.v);
+    m.tex_coords.resize(total.vt);
+    m.normals.resize(total.vn);
+    m.faces.resize(total.faces);
+    Obj_line_counts at;
+    for (std::size_t c = 0; c < chunks.size(); ++c) {
+        Obj_chunk& k = chunks[c];
+        k.vertices.slot = m.vertices.data() + at.v;
+        k.vertices.capacity = counts[c].v;
+        k.tex_coords.slot = m.tex_coords.data() + at.vt;
+        k.tex_coords.capacity = counts[c].vt;
+        k.normals.slot = m.normals.data() + at.vn;
+        k.normals.capacity = counts[c].vn;
+        k.faces.slot = m.faces.data() + at.faces;
+        k.faces.capacity = counts[c].faces;
+        at.add(counts[c]);
+    }
 
-        if (word[0] == '#') {
-            in.rest_of_line();
-        } else if (word == "v") {
-            In::Vert v;
-            if (in.float_on_line(v.x) && in.float_on_line(v.y) && in.float_on_line(v.z))
-                m.vertices.push_back(v);
-            else
-                skip_bad_statement();
-        } else if (word == "f" || word == "fo") {
-            read_face(in);
-        } else if (word == "vt") {
-            In::Tex_coord t;
-            if (in.float_on_line(t.u) && in.float_on_line(t.v))
-                m.tex_coords.push_back(t);
-            else
-                skip_bad_statement();
-        } else if (word == "vn") {
-            In::Normal n;
-            if (in.float_on_line(n.x) && in.float_on_line(n.y) && in.float_on_line(n.z))
-                m.normals.push_back(n);
-            else
-                skip_bad_statement();
-        } else if (word == "deg") {
-            std::cerr << "[ERROR] Unable to handle deg yet. Sorry! QZ.\n";
-        } else if (word == "cstype") {
-            std::cerr << "[ERROR] Unable to handle cstype yet. Sorry! QZ.\n";
-        } else if (word == "bzp") {
-            In::Bezier_patch patch;
-            patch.set_LOD(10);
-            std::string chunk = read_chunk(in);
-            Text_cursor args(chunk);
-            for (int i = 0; i < 16 && args.next_int(patch.ctrl_pts[i]); ++i) {
+    run_tasks(nb, nb_threads, [&](int c) { parse_obj_chunk(text, chunks[std::size_t(c)]); });
+
+    // Each chunk began at a line start looking for a keyword. Where the statement that ends a
+    // chunk went on into the next one (a continued line), that one is parsed again from where
+    // the statement ended, once the chunks before it are right.
+    auto set_bases = [&](std::size_t c) {
+        Obj_line_counts before;
+        for (std::size_t i = 0; i < c; ++i)
+            before.add({chunks[i].vertices.size, chunks[i].tex_coords.size, chunks[i].normals.size,
+                        chunks[i].faces.size});
+        const bool same = chunks[c].v_base == int(before.v) &&
+                          chunks[c].vt_base == int(before.vt) &&
+                          chunks[c].vn_base == int(before.vn);
+        chunks[c].v_base = int(before.v);
+        chunks[c].vt_base = int(before.vt);
+        chunks[c].vn_base = int(before.vn);
+        return same;
+    };
+    for (std::size_t c = 1; c < chunks.size(); ++c) {
+        if (chunks[c].first == chunks[c - 1].stop) continue;
+        chunks[c].begin = chunks[c - 1].stop;
+        set_bases(c);
+        parse_obj_chunk(text, chunks[c]);
+    }
+    // Negative numbers count back from the elements before them: a chunk that has some, and
+    // was told wrong counts for the chunks before it (a line that did not read as its first
+    // letters said), is parsed again with the right ones.
+    std::vector<std::size_t> again;
+    for (std::size_t c = 1; c < chunks.size(); ++c)
+        if (!set_bases(c) && chunks[c].counts_back) again.push_back(c);
+    run_tasks(int(again.size()), hw,
+              [&](int i) { parse_obj_chunk(text, chunks[again[std::size_t(i)]]); });
+
+    join_list(m.vertices, chunks, &Obj_chunk::vertices);
+    join_list(m.tex_coords, chunks, &Obj_chunk::tex_coords);
+    join_list(m.normals, chunks, &Obj_chunk::normals);
+    join_list(m.faces, chunks, &Obj_chunk::faces);
+
+    // Nothing is said about a file that changed: it is only reported.
+    if (contents.changed()) return false;
+    // What depends on the statements before it, in file order.
+    int statement_base = 0;
+    std::size_t face_base = 0;
+    for (Obj_chunk& c : chunks) {
+        for (const Obj_chunk_event& e : c.events) {
+            const int nb_faces = int(face_base + e.nb_faces);
+            switch (e.kind) {
+            case Obj_chunk_event::DEG:
+                std::cerr << "[ERROR] Unable to handle deg yet. Sorry! QZ.\n";
+                break;
+            case Obj_chunk_event::CSTYPE:
+                std::cerr << "[ERROR] Unable to handle cstype yet. Sorry! QZ.\n";
+                break;
+            case Obj_chunk_event::FREE_FORM:
+                std::cerr << "[ERROR] Unable to handle " << Text_cursor(e.at, text_end).word()
+                          << " outside of cstype/end pair\n"
+                          << "[ERROR] Unable to handle cstype yet. Sorry! QZ.\n";
+                break;
+            case Obj_chunk_event::FIELD:
+                std::cerr << "WARNING line " << statement_base + e.statement << ": the field '"
+                          << warning_echo(Text_cursor(e.at, text_end).rest_of_line())
+                          << "' could not be read in file " << _file_path << "\n";
+                break;
+            case Obj_chunk_event::GROUP:
+                start_group(std::string(Text_cursor(e.at, text_end).word()), nb_faces);
+                break;
+            case Obj_chunk_event::USE_MATERIAL:
+                use_material(e.at ? std::string(Text_cursor(e.at, text_end).word()) : "default",
+                             nb_faces);
+                break;
+            case Obj_chunk_event::MATERIAL_LIB:
+                read_material_lib(e.at ? std::string(Text_cursor(e.at, text_end).word())
+                                       : "default");
+                break;
             }
-            for (int& c : patch.ctrl_pts)
-                c -= 1;
-            // Patches are not kept: nothing draws them.
-        } else if (word == "g") {
-            read_group(in);
-        } else if (word == "p") {
-            read_points(in);
-        } else if (word == "l") {
-            read_line(in);
-        } else if (word == "vp") {
-            std::string rest = eat_line(in);
-            Text_cursor args(rest);
-            In::Vertex_param vp;
-            if (args.next_float(vp.u) && args.next_float(vp.v)) {
-                args.skip_spaces();
-                if (!args.at_end() && !args.next_float(vp.w)) vp.w = 0.f;
-                d.params.push_back(vp);
-            } else {
-                warn_field(statement, word, rest);
-            }
-        } else if (word == "mtllib") {
-            read_material_lib(in);
-        } else if (word == "usemtl") {
-            read_use_material(in);
-        } else if (is_free_form(word)) {
-            std::cerr << "[ERROR] Unable to handle " << word << " outside of cstype/end pair\n"
-                      << "[ERROR] Unable to handle cstype yet. Sorry! QZ.\n";
-            read_chunk(in);
-        } else {
-            warn_field(statement, word, in.rest_of_line());
         }
+        statement_base += c.nb_statements;
+        face_base += c.faces.size;
+        d.params.insert(d.params.end(), c.params.begin(), c.params.end());
+        d.points.insert(d.points.end(), c.points.begin(), c.points.end());
+        d.lines.insert(d.lines.end(), std::make_move_iterator(c.lines.begin()),
+                       std::make_move_iterator(c.lines.end()));
     }
 
     if (!m.groups.empty()) {
         m.groups.back().end_face = int(m.faces.size());
-        close_material_range();
+        close_material_range(int(m.faces.size()));
     }
-    return true;
+    // The names were read from the text once more.
+    return !contents.changed();
 }
 
-void Obj_file::read_face(Text_cursor& in)
-{
-    Wavefront_mesh& m = *_mesh;
-    const int nb_v = int(m.vertices.size());
-    const int nb_t = int(m.tex_coords.size());
-    const int nb_n = int(m.normals.size());
-    // The fan (c0, c(i-1), c(i)) is emitted as the corners come.
-    In::Face f;
-    int nb_corners = 0;
-    const char* p = in.pos();
-    while (next_token(p, in.end(), false)) {
-        int v, t, n;
-        p = parse_corner(p, in.end(), v, t, n);
-        const int slot = nb_corners < 2 ? nb_corners : 2;
-        f.v[slot] = resolve(v, nb_v);
-        f.n[slot] = resolve(n, nb_n);
-        f.t[slot] = resolve(t, nb_t);
-        if (++nb_corners >= 3) {
-            m.faces.push_back(f);
-            f.v[1] = f.v[2];
-            f.n[1] = f.n[2];
-            f.t[1] = f.t[2];
-        }
-    }
-    in.set_pos(p);
-}
-
-void Obj_file::close_material_range()
+void Obj_file::close_material_range(int nb_faces)
 {
     Wavefront_mesh& m = *_mesh;
     if (!m.groups.empty() && !m.groups.back().assigned_mats.empty())
-        m.groups.back().assigned_mats.back().end_face = int(m.faces.size());
+        m.groups.back().assigned_mats.back().end_face = nb_faces;
 }
 
-void Obj_file::read_group(Text_cursor& in)
+void Obj_file::start_group(const std::string& name, int nb_faces)
 {
-    // The name stands on the statement's own line; a bare "g" is the default group.
-    std::string_view word = in.word_on_line();
-    std::string name = word.empty() ? std::string("default") : std::string(word);
-    if (name == "default") return;
     Wavefront_mesh& m = *_mesh;
-    const int nb_faces = int(m.faces.size());
     if (!m.groups.empty()) {
         m.groups.back().end_face = nb_faces;
-        close_material_range();
+        close_material_range(nb_faces);
     }
     In::Group g;
     g.start_face = nb_faces;
@@ -378,10 +340,8 @@ void Obj_file::read_group(Text_cursor& in)
     m.groups.push_back(g);
 }
 
-void Obj_file::read_use_material(Text_cursor& in)
+void Obj_file::use_material(const std::string& name, int nb_faces)
 {
-    std::string_view word = in.word_on_line();
-    std::string name = word.empty() ? std::string("default") : std::string(word);
     Wavefront_mesh& m = *_mesh;
     // The materials appended since the last usemtl join the index; a name
     // already there keeps its first material.
@@ -395,78 +355,28 @@ void Obj_file::read_use_material(Text_cursor& in)
     if (found == _first_material.end()) return;
     const int idx = found->second;
     if (m.groups.empty()) m.groups.push_back(In::Group());
-    close_material_range();
+    close_material_range(nb_faces);
     In::Material_group range;
     range.mat_idx = idx;
-    range.start_face = int(m.faces.size());
+    range.start_face = nb_faces;
     m.groups.back().assigned_mats.push_back(range);
 }
 
-void Obj_file::read_material_lib(Text_cursor& in)
+void Obj_file::read_material_lib(const std::string& name)
 {
-    auto load = [this](std::string_view name) {
-        // An absolute library path is used as it is.
-        std::string lib = name[0] == '/' ? std::string(name) : _path + std::string(name);
-        // A library is read once per import, however it is spelt: a second reading
-        // would only append copies that no usemtl can reach (the first material of
-        // a name wins), and a file naming one library many times would multiply
-        // the material list by that number.
-        Input_file file(lib);
-        if (file.is_open() && _libraries_read.count(file.id())) return;
-        if (!load_mtl(file, lib.c_str())) {
-            std::cerr << "[WARNING] Unable to load material file: " << lib << "\n";
-            return;
-        }
-        _libraries_read.insert(file.id());
-    };
-    // Every name on the statement's own line is a library.
-    std::string_view word = in.word_on_line();
-    if (word.empty()) {
-        load("default");
+    // An absolute library path is used as it is.
+    const std::string lib = name[0] == '/' ? name : _path + name;
+    // A library is read once per import, however it is spelt: a second reading
+    // would only append copies that no usemtl can reach (the first material of
+    // a name wins), and a file naming one library many times would multiply
+    // the material list by that number.
+    Input_file file(lib);
+    if (file.is_open() && _libraries_read.count(file.id())) return;
+    if (!load_mtl(file, lib.c_str())) {
+        std::cerr << "[WARNING] Unable to load material file: " << lib << "\n";
         return;
     }
-    do {
-        load(word);
-        word = in.word_on_line();
-    } while (!word.empty());
-}
-
-void Obj_file::read_points(Text_cursor& in)
-{
-    const int nb_v = int(_mesh->vertices.size());
-    const char* p = in.pos();
-    while (next_token(p, in.end(), true)) {
-        const char* tok = p;
-        p = token_end(p, in.end());
-        int k = 0;
-        const char* q = tok;
-        parse_int(q, p, k);
-        _data->points.push_back(unsigned(resolve(k, nb_v)));
-    }
-    in.set_pos(p);
-}
-
-void Obj_file::read_line(Text_cursor& in)
-{
-    const int nb_v = int(_mesh->vertices.size());
-    const int nb_t = int(_mesh->tex_coords.size());
-    In::Line line;
-    const char* p = in.pos();
-    while (next_token(p, in.end(), true)) {
-        const char* tok = p;
-        p = token_end(p, in.end());
-        int v = 0, t = 0;
-        const char* q = tok;
-        bool with_tex = std::memchr(tok, '/', std::size_t(p - tok)) != nullptr;
-        if (parse_int(q, p, v) && with_tex && q < p && *q == '/') {
-            ++q;
-            parse_int(q, p, t);
-        }
-        line.v_idx.push_back(unsigned(resolve(v, nb_v)));
-        if (with_tex) line.t_idx.push_back(unsigned(resolve(t, nb_t)));
-    }
-    in.set_pos(p);
-    _data->lines.push_back(line);
+    _libraries_read.insert(file.id());
 }
 
 void Obj_file::get_mesh(Abs_mesh& out) const

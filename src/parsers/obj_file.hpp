@@ -14,6 +14,7 @@
 
 namespace Loader {
 
+class File_contents;
 class Input_file;
 class Text_cursor;
 // Pieces cut out by the writer (obj_writer.cpp).
@@ -35,8 +36,13 @@ public:
     ~Obj_file() override;
 
     int type() const override { return 1; }
-    /// False when the file can't be opened (the records are then empty).
+    /// False when the file can't be opened or changed while it was read (which it reports on
+    /// the standard error stream); the records are then empty.
     bool import_file(const std::string& path) override;
+    /// Makes the next imports cut their text into 'nb' chunks parsed side by side, however
+    /// small it is (0, the default: one chunk per megabyte or so, at most a few per hardware
+    /// thread). The result is the same for any number: the tests and the fuzzer compare.
+    void set_nb_chunks(int nb) { _nb_chunks = nb; }
     bool export_file(const std::string& path) override;
     int fill_scene(Scene_tree& tree, int kinds) override;
     void get_anims(std::vector<Base_anim_eval*>& anims) const override;
@@ -50,7 +56,8 @@ public:
     void get_mesh(Abs_mesh& out) const;
 
     /// Appends the materials of an MTL library to the records. False when the
-    /// file can't be opened (nothing changed).
+    /// file can't be opened, or changed while it was read (which it reports); nothing is
+    /// appended then.
     bool load_mtl(const char* path);
 
     // -------------------------------------------------------------------------
@@ -77,22 +84,21 @@ public:
     std::unique_ptr<Wavefront_data> _data;
 
 private:
-    // Statement readers, called with the cursor just after their keyword.
-    void read_face(Text_cursor& in);
-    void read_group(Text_cursor& in);
-    void read_use_material(Text_cursor& in);
-    void read_material_lib(Text_cursor& in);
-    void read_points(Text_cursor& in);
-    void read_line(Text_cursor& in);
+    /// Parses the text of _file_path (in chunks side by side when it is large) into the
+    /// records and writes its messages, and those of the libraries it reads, in file order.
+    /// False, having said nothing, when the file changed while it was parsed; false too when
+    /// it changed afterwards, while the names of its groups and materials were read again.
+    bool parse(const File_contents& contents);
+    /// The effect of a statement whose chunk was parsed on its own, with 'nb_faces' faces made
+    /// before it in the whole file.
+    void start_group(const std::string& name, int nb_faces);
+    void use_material(const std::string& name, int nb_faces);
+    void read_material_lib(const std::string& name);
 
-    /// load_mtl on a library already opened ('path' names it in warnings).
+    /// load_mtl on a library already opened ('path' names it in messages).
     bool load_mtl(Input_file& file, const char* path);
-    /// Reserves the lists for the statements of 'text' (a whole file).
-    void reserve_lists(std::string_view text);
-    /// Closes the current material range of the last group at the current face.
-    void close_material_range();
-    /// The warning for a statement that could not be read.
-    void warn_field(int statement, std::string_view keyword, std::string_view rest) const;
+    /// Closes the current material range of the last group at face 'nb_faces'.
+    void close_material_range(int nb_faces);
 
     /// Identity (device, inode) of every library the import in progress has read.
     std::set<std::pair<std::uint64_t, std::uint64_t>> _libraries_read;
@@ -100,6 +106,8 @@ private:
     /// materials: usemtl finds its material without scanning the whole list.
     std::unordered_map<std::string, int> _first_material;
     std::size_t _nb_named = 0;
+    /// Chunks the next imports cut their text into (0: as many as pay for the file's size).
+    int _nb_chunks = 0;
 };
 
 } // namespace Loader

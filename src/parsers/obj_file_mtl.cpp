@@ -2,12 +2,16 @@
 
 #include "parsers/obj_file.hpp"
 
+#include "parsers/file_contents.hpp"
 #include "parsers/input_file.hpp"
 #include "parsers/text_cursor.hpp"
 #include "parsers/warning_echo.hpp"
 
 #include <cctype>
 #include <iostream>
+#include <iterator>
+#include <utility>
+#include <vector>
 
 namespace Loader {
 
@@ -30,16 +34,21 @@ bool Obj_file::load_mtl(const char* path)
 
 bool Obj_file::load_mtl(Input_file& file, const char* path)
 {
-    std::string text;
-    if (!file.read_all(text)) return false;
+    File_contents contents;
+    if (!contents.load(file)) return false;
 
-    std::vector<In::Material>& materials = _mesh->materials;
+    // Appended once the whole library is read, and only if it did not change meanwhile; the
+    // warnings wait as well (keyword position, what is wrong), so that a library cut short
+    // says nothing about the zeros it read.
+    std::vector<In::Material> materials;
+    std::vector<std::pair<const char*, const char*>> warnings;
     // No current material until the file's first "newmtl".
     int current = -1;
-    Text_cursor in(text);
+    Text_cursor in(contents.text());
     while (true) {
-        std::string keyword(in.word());
-        if (keyword.empty()) break; // end of file
+        const std::string_view word = in.word();
+        if (word.empty()) break; // end of file
+        std::string keyword(word);
         for (char& c : keyword)
             c = char(std::tolower(static_cast<unsigned char>(c)));
         if (keyword[0] == '#') {
@@ -49,9 +58,8 @@ bool Obj_file::load_mtl(Input_file& file, const char* path)
         const char* after_keyword = in.pos();
         auto warn = [&](const char* what) {
             in.set_pos(after_keyword);
-            std::cerr << "WARNING: the material field '"
-                      << warning_echo(keyword + std::string(in.rest_of_line())) << "' " << what
-                      << " in file " << path << "\n";
+            in.rest_of_line();
+            warnings.emplace_back(word.data(), what);
         };
 
         if (keyword == "newmtl") {
@@ -111,6 +119,21 @@ bool Obj_file::load_mtl(Input_file& file, const char* path)
         }
         if (!ok) warn("could not be read");
     }
+    if (contents.changed()) {
+        std::cerr << changed_while_read_message(path);
+        return false;
+    }
+    const char* const end = contents.text().data() + contents.text().size();
+    for (const auto& w : warnings) {
+        Text_cursor at(w.first, end);
+        std::string keyword(at.word());
+        for (char& c : keyword)
+            c = char(std::tolower(static_cast<unsigned char>(c)));
+        std::cerr << "WARNING: the material field '" << warning_echo(keyword, at.rest_of_line())
+                  << "' " << w.second << " in file " << path << "\n";
+    }
+    _mesh->materials.insert(_mesh->materials.end(), std::make_move_iterator(materials.begin()),
+                            std::make_move_iterator(materials.end()));
     return true;
 }
 

@@ -45,6 +45,12 @@ bool Off_file::import_file(const std::string& path)
     Off_parser::Content content;
     std::string why;
     const Off_parser::EStatus::Status_t status = Off_parser::parse(contents.text(), content, why);
+    // What was read of a file that another program changed meanwhile is not kept, whatever
+    // it looked like.
+    if (contents.changed()) {
+        std::cerr << changed_while_read_message(path);
+        return false;
+    }
     if (status == Off_parser::EStatus::NOT_OFF) {
         std::cerr << "ERROR: this is not an OFF file" << std::endl;
         return false;

@@ -19,8 +19,8 @@ public:
     ~Off_file() override;
 
     int type() const override { return 2; }
-    /// False when the file can't be opened, has no "OFF" header, or is truncated
-    /// or malformed; the mesh is then left empty (but for its path).
+    /// False when the file can't be opened, has no "OFF" header, is truncated or
+    /// malformed, or changed while it was read; the mesh is then left empty (but for its path).
     bool import_file(const std::string& path) override;
     /// Records the path; writes nothing.
     bool export_file(const std::string& path) override;

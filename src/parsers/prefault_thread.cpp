@@ -15,9 +15,6 @@ void prefault(const void* p, std::size_t bytes)
     const std::uintptr_t page = std::uintptr_t(sysconf(_SC_PAGESIZE));
     const std::uintptr_t begin = (std::uintptr_t(p) + page - 1) & ~(page - 1);
     const std::uintptr_t end = (std::uintptr_t(p) + bytes) & ~(page - 1);
-    // The buffer may be given back meanwhile (a list that outgrew its reservation): the call
-    // then fails on the unmapped range or faults in memory that something else owns, which
-    // changes no data either way.
     if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
 #else
     (void)p;

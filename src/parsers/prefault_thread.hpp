@@ -17,8 +17,10 @@ class Prefault_thread
 {
 public:
     /// Starts on the given (start, size in bytes) ranges; those below a megabyte are left alone.
+    /// The caller keeps every range where it is (no reallocation, no freeing) until this object
+    /// is gone: the thread would otherwise touch memory that may belong to something else.
     explicit Prefault_thread(std::vector<std::pair<const void*, std::size_t>> ranges);
-    /// Waits for the thread.
+    /// Waits for the thread: once it returns, the pages are present and nothing touches them.
     ~Prefault_thread();
     Prefault_thread(const Prefault_thread&) = delete;
     Prefault_thread& operator=(const Prefault_thread&) = delete;

@@ -25,4 +25,14 @@ inline std::string warning_echo(std::string_view text)
     return std::string(text.substr(0, n)) + "...";
 }
 
+/// warning_echo of 'a' followed by 'b', copying no more of them than the quote needs (a
+/// statement can run over most of a file).
+inline std::string warning_echo(std::string_view a, std::string_view b)
+{
+    // The quote looks at no byte past g_warning_echo_max.
+    std::string text(a.substr(0, g_warning_echo_max + 1));
+    text.append(b.substr(0, g_warning_echo_max + 1 - text.size()));
+    return warning_echo(text);
+}
+
 } // namespace Loader

@@ -57,13 +57,18 @@ TEST_P(Obj_read, faces_and_messages)
     const Read_case& c = GetParam();
     Scratch_dir dir;
     std::string path = dir.write("m.obj", c.text);
-    Obj_file obj;
-    testing::internal::CaptureStderr();
-    EXPECT_TRUE(obj.import_file(path));
-    std::string errors = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(faces_str(*obj._mesh), c.faces);
-    EXPECT_EQ(errors, replace_all(c.errors, "<path>", path));
-    EXPECT_EQ(int(obj._mesh->vertices.size()), c.nb_vertices);
+    // In one piece, and cut into chunks parsed side by side (0: as the file's size says).
+    for (int nb_chunks : {0, 2, 5, 64}) {
+        SCOPED_TRACE(std::to_string(nb_chunks) + " chunks");
+        Obj_file obj;
+        obj.set_nb_chunks(nb_chunks);
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(obj.import_file(path));
+        std::string errors = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(faces_str(*obj._mesh), c.faces);
+        EXPECT_EQ(errors, replace_all(c.errors, "<path>", path));
+        EXPECT_EQ(int(obj._mesh->vertices.size()), c.nb_vertices);
+    }
 }
 
 std::string line_no(int n)

@@ -153,4 +153,41 @@ TEST(Text_cursor, parse_float_matches_from_chars)
     }
 }
 
+// Numbers with room after them take the eight-bytes-at-a-time reading: the same float and the
+// same end as from_chars, whatever follows.
+TEST(Text_cursor, parse_float_with_room_after_matches_from_chars)
+{
+    std::mt19937 rng(5);
+    std::uniform_int_distribution<int> digit(0, 9), len(0, 11), point(0, 12), sign(0, 3),
+        follow(0, 9), room(0, 9);
+    const char* const after[] = {" ", "\n", "/", "x", "e", "e5", ".", ".5", "-1", "\r\n"};
+    for (int i = 0; i < 200000; ++i) {
+        std::string s = sign(rng) == 0 ? "-" : sign(rng) == 0 ? "+" : "";
+        const int n = len(rng), dot = point(rng);
+        for (int k = 0; k < n; ++k) {
+            if (k == dot) s += '.';
+            s += char('0' + digit(rng));
+        }
+        if (dot == n) s += '.';
+        s += after[follow(rng)];
+        s.append(std::size_t(room(rng)), ' ');
+        // A buffer of exactly the text's size, so that the sanitizer sees any read past it.
+        const std::vector<char> text(s.begin(), s.end());
+        const char* begin = text.data();
+        const char* end = begin + text.size();
+        // What formatted input reads: from_chars, which takes no plus sign.
+        const char* num = begin + (s[0] == '+');
+        float expected = 0.f;
+        const auto res = std::from_chars(num, end, expected);
+        const bool readable = res.ec == std::errc() && !(s[0] == '+' && s[1] == '-');
+        const char* p = begin;
+        float got = -1.f;
+        ASSERT_EQ(Loader::parse_float(p, end, got), readable) << '"' << s << '"';
+        if (!readable) continue;
+        ASSERT_EQ(p, res.ptr) << '"' << s << '"';
+        ASSERT_EQ(got, expected) << '"' << s << '"';
+        ASSERT_EQ(std::signbit(got), std::signbit(expected)) << '"' << s << '"';
+    }
+}
+
 } // namespace

@@ -3,11 +3,15 @@
 #include "qt_gui/mesh_file_loading.hpp"
 
 #include "meshes/obj_mesh.hpp"
+#include "parsers/file_contents.hpp"
 #include "scene_tree/scene_tree.hpp"
 #include "support/scratch_dir.hpp"
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -90,4 +94,34 @@ TEST(Mesh_file_loading, shipped_meshes_load_with_their_materials)
             EXPECT_NE(m->_mesh._materials[0].map_Kd, nullptr) << "crate.png not loaded";
         }
     }
+}
+
+// Another program cuts the file short while the reader parses it: the usual box for a file
+// without a mesh, nothing added to the scene, and the reader's line naming the file.
+TEST(Mesh_file_loading, file_cut_short_while_it_is_read_loads_nothing)
+{
+    Scratch_dir d;
+    std::string obj = "mtllib none.mtl\n", off = "OFF\n40000 0 0\n";
+    for (int i = 0; i < 40000; ++i) {
+        obj += "v " + std::to_string(i) + " 1.5 2.25\n";
+        off += std::to_string(i) + " 1.5 2.25\n";
+    }
+    for (int i = 1; i + 2 <= 40000; ++i)
+        obj += "f " + std::to_string(i) + " " + std::to_string(i + 1) + " " +
+               std::to_string(i + 2) + "\n";
+    Loader::File_contents::set_loaded_hook([](const std::string& path) {
+        if (truncate(path.c_str(), 4096) != 0) std::abort();
+    });
+    for (const std::string& path : {d.write("big.obj", obj), d.write("big.off", off)}) {
+        SCOPED_TRACE(path);
+        Scene_tree tree;
+        testing::internal::CaptureStderr();
+        const Mesh_load_result r = load_mesh_file(QString::fromStdString(path), tree);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(r.kind, Mesh_load_result::NO_MESH);
+        EXPECT_EQ(r.message.toStdString(), "It doesn't seem to be any mesh in this file.");
+        EXPECT_TRUE(tree.objs().empty());
+        EXPECT_EQ(err.find(Loader::changed_while_read_message(path)), 0u) << err;
+    }
+    Loader::File_contents::set_loaded_hook(nullptr);
 }
