@@ -1,5 +1,4 @@
-#ifndef QV_HRBF_HRBF_OBBOX_HPP
-#define QV_HRBF_HRBF_OBBOX_HPP
+#pragma once
 
 // Box around a level set of a fitted implicit function, found by marching points onto the level:
 // first from every node centre along the gradient, then from an 8 x 8 grid on each face of the
@@ -206,5 +205,3 @@ template <class Fit> OBBox_cu compute_obbox(const Fit& hrbf, float iso, Transfo 
     }
     return box;
 }
-
-#endif // QV_HRBF_HRBF_OBBOX_HPP

@@ -1,5 +1,4 @@
-#ifndef QV_HRBF_NODE_IMPLICIT_SURFACE_HPP
-#define QV_HRBF_NODE_IMPLICIT_SURFACE_HPP
+#pragma once
 
 #include "utils/bbox_cu.hpp"
 #include "utils/vec3_cu.hpp"
@@ -27,5 +26,3 @@ public:
     /// surface does not track its changes: every call may differ.
     virtual uint64_t revision() const { return 0; }
 };
-
-#endif // QV_HRBF_NODE_IMPLICIT_SURFACE_HPP

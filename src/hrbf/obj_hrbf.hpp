@@ -1,5 +1,4 @@
-#ifndef QV_HRBF_OBJ_HRBF_HPP
-#define QV_HRBF_OBJ_HRBF_HPP
+#pragma once
 
 #include "hrbf/hrbf_core/hrbf_core.hpp"
 #include "hrbf/hrbf_core/rbf_pow3.hpp"
@@ -154,5 +153,3 @@ private:
     mutable BBox_cu _bbox;
     uint64_t _revision;
 };
-
-#endif // QV_HRBF_OBJ_HRBF_HPP

@@ -1,5 +1,4 @@
-#ifndef QV_HRBF_OBJ_HRBF_EDIT_PICK_HPP
-#define QV_HRBF_OBJ_HRBF_EDIT_PICK_HPP
+#pragma once
 
 #include "hrbf/obj_hrbf.hpp"
 #include "scene_tree/picker.hpp"
@@ -72,5 +71,3 @@ public:
     /// The same object as Picker::_picker_io, typed; owned.
     Obj_hrbf_io* _hrbf_io;
 };
-
-#endif // QV_HRBF_OBJ_HRBF_EDIT_PICK_HPP

@@ -1,5 +1,4 @@
-#ifndef QV_HRBF_OBJ_HRBF_IO_HPP
-#define QV_HRBF_OBJ_HRBF_IO_HPP
+#pragma once
 
 #include "hrbf/obj_hrbf.hpp"
 #include "scene_tree/picker_io.hpp"
@@ -43,5 +42,3 @@ public:
     bool _is_n_pressed;
     Obj_HRBF* _obj_hrbf;
 };
-
-#endif // QV_HRBF_OBJ_HRBF_IO_HPP

@@ -1,5 +1,4 @@
-#ifndef QV_HRBF_SAMPLE_REF_HPP
-#define QV_HRBF_SAMPLE_REF_HPP
+#pragma once
 
 #include "hrbf/obj_hrbf.hpp"
 #include "scene_tree/data.hpp"
@@ -21,5 +20,3 @@ public:
     Obj_HRBF::Samp_id _id;
     Obj_HRBF* _obj_hrbf;
 };
-
-#endif // QV_HRBF_SAMPLE_REF_HPP

@@ -1,5 +1,4 @@
-#ifndef QV_MESHES_MESH_PROCESSING_HPP
-#define QV_MESHES_MESH_PROCESSING_HPP
+#pragma once
 
 #include "utils/vec3_cu.hpp"
 
@@ -45,5 +44,3 @@ void add_noise(float* vert, int nb_vert, int k, float amplitude);
 bool center_and_resize(float* vert, int nb_vert, float size, Vec3_cu& offset, float& scale);
 
 } // namespace Mesh_processing
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef QV_PARSERS_ABS_SKELETON_HPP
-#define QV_PARSERS_ABS_SKELETON_HPP
+#pragma once
 
 #include "utils/transfo.hpp"
 
@@ -26,5 +25,3 @@ struct Abs_skeleton
 void compute_bone_lengths(Abs_skeleton& skel);
 
 } // namespace Loader
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef QV_PARSERS_ENDIANESS_HPP
-#define QV_PARSERS_ENDIANESS_HPP
+#pragma once
 
 /// Byte-order conversions of host values into big-endian or little-endian order.
 /// The six pointers already hold the host-correct functions before init() runs, so a
@@ -29,5 +28,3 @@ extern float (*big_float)(float);
 extern float (*little_float)(float);
 
 } // namespace Endianess
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef QV_PARSERS_OBJ_SURFACE_HPP
-#define QV_PARSERS_OBJ_SURFACE_HPP
+#pragma once
 
 #include "parsers/obj_file.hpp"
 
@@ -31,5 +30,3 @@ struct Surface
 
 } // namespace In
 } // namespace Loader
-
-#endif

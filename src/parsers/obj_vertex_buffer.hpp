@@ -1,5 +1,4 @@
-#ifndef QV_PARSERS_OBJ_VERTEX_BUFFER_HPP
-#define QV_PARSERS_OBJ_VERTEX_BUFFER_HPP
+#pragma once
 
 #include "parsers/obj_file.hpp"
 
@@ -33,5 +32,3 @@ struct Vertex_buffer
 
 } // namespace In
 } // namespace Loader
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef QV_PARSERS_OBJ_WRITER_HPP
-#define QV_PARSERS_OBJ_WRITER_HPP
+#pragma once
 
 #include "parsers/wavefront_records.hpp"
 
@@ -18,5 +17,3 @@ std::ostream& operator<<(std::ostream& out, const Material& m);
 
 } // namespace In
 } // namespace Loader
-
-#endif

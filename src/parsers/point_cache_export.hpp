@@ -1,5 +1,4 @@
-#ifndef QV_PARSERS_POINT_CACHE_EXPORT_HPP
-#define QV_PARSERS_POINT_CACHE_EXPORT_HPP
+#pragma once
 
 #include <string>
 #include <vector>
@@ -25,5 +24,3 @@ public:
 };
 
 } // namespace Loader
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef QV_RENDERING_CAMERA_HPP
-#define QV_RENDERING_CAMERA_HPP
+#pragma once
 
 #include "utils/point_cu.hpp"
 #include "utils/ray_cu.hpp"
@@ -104,5 +103,3 @@ public:
     int _offx;
     int _offy;
 };
-
-#endif // QV_RENDERING_CAMERA_HPP

@@ -1,5 +1,4 @@
-#ifndef QV_SCENE_TREE_DATA_HPP
-#define QV_SCENE_TREE_DATA_HPP
+#pragma once
 
 #include "utils/transfo.hpp"
 
@@ -25,5 +24,3 @@ public:
     /// Every element kind returns null; nothing copies elements through it.
     virtual Data* clone() const = 0;
 };
-
-#endif // QV_SCENE_TREE_DATA_HPP

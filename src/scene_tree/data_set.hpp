@@ -1,5 +1,4 @@
-#ifndef QV_SCENE_TREE_DATA_SET_HPP
-#define QV_SCENE_TREE_DATA_SET_HPP
+#pragma once
 
 #include "scene_tree/data.hpp"
 
@@ -29,5 +28,3 @@ public:
         }
     }
 };
-
-#endif // QV_SCENE_TREE_DATA_SET_HPP

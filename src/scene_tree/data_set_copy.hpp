@@ -1,5 +1,4 @@
-#ifndef QV_SCENE_TREE_DATA_SET_COPY_HPP
-#define QV_SCENE_TREE_DATA_SET_COPY_HPP
+#pragma once
 
 #include "scene_tree/data.hpp"
 
@@ -24,5 +23,3 @@ public:
         std::set<Data*>::clear();
     }
 };
-
-#endif // QV_SCENE_TREE_DATA_SET_COPY_HPP

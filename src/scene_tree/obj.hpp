@@ -1,5 +1,4 @@
-#ifndef QV_SCENE_TREE_OBJ_HPP
-#define QV_SCENE_TREE_OBJ_HPP
+#pragma once
 
 #include "scene_tree/data.hpp"
 #include "utils/transfo.hpp"
@@ -102,5 +101,3 @@ inline Transfo global_frame_of(const Obj* o)
 {
     return o ? o->global_frame() : Transfo::identity();
 }
-
-#endif // QV_SCENE_TREE_OBJ_HPP

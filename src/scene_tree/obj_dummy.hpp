@@ -1,5 +1,4 @@
-#ifndef QV_SCENE_TREE_OBJ_DUMMY_HPP
-#define QV_SCENE_TREE_OBJ_DUMMY_HPP
+#pragma once
 
 #include "scene_tree/obj.hpp"
 
@@ -11,5 +10,3 @@ public:
     void draw() override {}
     EObj::Obj_t type_object() const override { return EObj::DUMMY; }
 };
-
-#endif // QV_SCENE_TREE_OBJ_DUMMY_HPP

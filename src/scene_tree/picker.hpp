@@ -1,5 +1,4 @@
-#ifndef QV_SCENE_TREE_PICKER_HPP
-#define QV_SCENE_TREE_PICKER_HPP
+#pragma once
 
 #include "rendering/camera.hpp"
 #include "scene_tree/data.hpp"
@@ -77,5 +76,3 @@ protected:
     /// the element joins the selection (state true) or leaves it, clearing the active element.
     void set_selected_fun(const Data_set& set, bool state, void (*f)(Data*, bool));
 };
-
-#endif // QV_SCENE_TREE_PICKER_HPP

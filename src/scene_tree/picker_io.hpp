@@ -1,5 +1,4 @@
-#ifndef QV_SCENE_TREE_PICKER_IO_HPP
-#define QV_SCENE_TREE_PICKER_IO_HPP
+#pragma once
 
 class IO_interface;
 class QMouseEvent;
@@ -29,5 +28,3 @@ public:
     /// The controller that offers the current event (not owned).
     IO_interface* _io;
 };
-
-#endif // QV_SCENE_TREE_PICKER_IO_HPP

@@ -1,5 +1,4 @@
-#ifndef QV_SCENE_TREE_SCENE_TREE_HPP
-#define QV_SCENE_TREE_SCENE_TREE_HPP
+#pragma once
 
 #include "scene_tree/obj.hpp"
 #include "utils/transfo.hpp"
@@ -109,5 +108,3 @@ private:
     /// True while the listeners are being told: the list must not change meanwhile.
     bool _announcing;
 };
-
-#endif // QV_SCENE_TREE_SCENE_TREE_HPP

@@ -1,5 +1,4 @@
-#ifndef QV_UTILS_BBOX_CU_HPP
-#define QV_UTILS_BBOX_CU_HPP
+#pragma once
 
 #include "utils/point_cu.hpp"
 #include "utils/vec3_cu.hpp"
@@ -47,5 +46,3 @@ struct BBox_cu
             list[i] = corner(i);
     }
 };
-
-#endif // QV_UTILS_BBOX_CU_HPP

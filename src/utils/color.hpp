@@ -1,5 +1,4 @@
-#ifndef QV_UTILS_COLOR_HPP
-#define QV_UTILS_COLOR_HPP
+#pragma once
 
 /// RGBA colour, each component nominally in [0, 1].
 struct Color
@@ -12,5 +11,3 @@ struct Color
     bool operator==(const Color& c) const { return r == c.r && g == c.g && b == c.b && a == c.a; }
     bool operator!=(const Color& c) const { return !(*this == c); }
 };
-
-#endif // QV_UTILS_COLOR_HPP

@@ -1,5 +1,4 @@
-#ifndef QV_UTILS_MAT3_CU_HPP
-#define QV_UTILS_MAT3_CU_HPP
+#pragma once
 
 #include "utils/vec3_cu.hpp"
 
@@ -99,5 +98,3 @@ struct Mat3_cu
         return Mat3_cu(n, w, n.cross(w));
     }
 };
-
-#endif // QV_UTILS_MAT3_CU_HPP

@@ -1,5 +1,4 @@
-#ifndef QV_UTILS_OBBOX_CU_HPP
-#define QV_UTILS_OBBOX_CU_HPP
+#pragma once
 
 #include "utils/bbox_cu.hpp"
 #include "utils/point_cu.hpp"
@@ -25,5 +24,3 @@ struct OBBox_cu
             p = _tr * p;
     }
 };
-
-#endif // QV_UTILS_OBBOX_CU_HPP

@@ -1,5 +1,4 @@
-#ifndef QV_UTILS_POINT_CU_HPP
-#define QV_UTILS_POINT_CU_HPP
+#pragma once
 
 #include "utils/vec3_cu.hpp"
 
@@ -59,5 +58,3 @@ struct Point_cu
 
     bool is_finite() const { return to_vec3().is_finite(); }
 };
-
-#endif // QV_UTILS_POINT_CU_HPP

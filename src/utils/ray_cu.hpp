@@ -1,5 +1,4 @@
-#ifndef QV_UTILS_RAY_CU_HPP
-#define QV_UTILS_RAY_CU_HPP
+#pragma once
 
 #include "utils/point_cu.hpp"
 #include "utils/vec3_cu.hpp"
@@ -16,5 +15,3 @@ struct Ray_cu
     /// The point _pos + t * _dir.
     Point_cu operator()(float t) const { return _pos + _dir * t; }
 };
-
-#endif // QV_UTILS_RAY_CU_HPP

@@ -1,5 +1,4 @@
-#ifndef QV_UTILS_TRANSFO_HPP
-#define QV_UTILS_TRANSFO_HPP
+#pragma once
 
 #include "utils/mat3_cu.hpp"
 #include "utils/point_cu.hpp"
@@ -163,5 +162,3 @@ struct Transfo
     /// commute); false, with `out` untouched, when the matrix is singular.
     static bool invert_4x4(const float* in, float* out);
 };
-
-#endif // QV_UTILS_TRANSFO_HPP

@@ -1,5 +1,4 @@
-#ifndef QV_UTILS_VEC2I_CU_HPP
-#define QV_UTILS_VEC2I_CU_HPP
+#pragma once
 
 /// Two ints: a pixel position.
 struct Vec2i_cu
@@ -15,5 +14,3 @@ struct Vec2i_cu
     bool operator==(const Vec2i_cu& v) const { return x == v.x && y == v.y; }
     bool operator!=(const Vec2i_cu& v) const { return !(*this == v); }
 };
-
-#endif // QV_UTILS_VEC2I_CU_HPP

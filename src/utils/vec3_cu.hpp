@@ -1,5 +1,4 @@
-#ifndef QV_UTILS_VEC3_CU_HPP
-#define QV_UTILS_VEC3_CU_HPP
+#pragma once
 
 #include <cassert>
 #include <cmath>
@@ -95,5 +94,3 @@ inline Vec3_cu operator*(float s, const Vec3_cu& v)
 {
     return v * s;
 }
-
-#endif // QV_UTILS_VEC3_CU_HPP

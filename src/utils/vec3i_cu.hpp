@@ -1,5 +1,4 @@
-#ifndef QV_UTILS_VEC3I_CU_HPP
-#define QV_UTILS_VEC3I_CU_HPP
+#pragma once
 
 /// Three ints: a grid resolution or a cell index.
 struct Vec3i_cu
@@ -18,5 +17,3 @@ struct Vec3i_cu
     /// Number of cells of a grid of this resolution.
     int product() const { return x * y * z; }
 };
-
-#endif // QV_UTILS_VEC3I_CU_HPP

@@ -1,5 +1,4 @@
-#ifndef QV_HRBF_HRBF_CORE_HRBF_CORE_HPP
-#define QV_HRBF_HRBF_CORE_HRBF_CORE_HPP
+#pragma once
 
 #include "hrbf/hrbf_core/float_pack.hpp"
 #include "hrbf/hrbf_core/rbf_pow3.hpp"
@@ -215,5 +214,3 @@ private:
         _packed.clear();
     }
 };
-
-#endif // QV_HRBF_HRBF_CORE_HRBF_CORE_HPP

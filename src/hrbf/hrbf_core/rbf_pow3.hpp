@@ -1,5 +1,4 @@
-#ifndef QV_HRBF_HRBF_CORE_RBF_POW3_HPP
-#define QV_HRBF_HRBF_CORE_RBF_POW3_HPP
+#pragma once
 
 /// The radial kernel phi(r) = r^3 and its first two derivatives, for r >= 0. Stateless.
 ///
@@ -27,5 +26,3 @@ template <typename _Scalar> struct Rbf_pow3
     /// (phi''(r) - phi'(r)/r) / r^2.
     template <typename T> static inline T ddf_over_r2(const T& r) { return T(_Scalar(3)) / r; }
 };
-
-#endif // QV_HRBF_HRBF_CORE_RBF_POW3_HPP
