@@ -95,6 +95,8 @@ const std::vector<Shipped_program>& shipped_programs()
          {"dataFieldTex", "edgeTableTex", "triTableTex", "isolevel", "dataStep", "world_size",
           "world_start", "vertDecals[0]", "vertDecals[7]"},
          {}},
+        vert_frag("marching_cubes_captured", "marching_cubes/mcubes_captured.vs",
+                  "marching_cubes/mcubes.fs", {}),
     };
     return programs;
 }
