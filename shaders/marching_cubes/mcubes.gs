@@ -31,8 +31,8 @@ in vec3 v_grid_index[];
 
 out vec3 g_eye_pos;
 out vec3 g_eye_normal;
-// The same vertex in the surface's own coordinates, for the program that captures the triangles
-// once and draws them again (mcubes_captured.vs) in every viewport.
+// The same vertex in the surface's own coordinates, captured at the first draw of a fill: the
+// later draws, in every viewport, draw them again (mcubes_captured.vs and mcubes_captured.gs).
 out vec3 g_obj_pos;
 out vec3 g_obj_normal;
 

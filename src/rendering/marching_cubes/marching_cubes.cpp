@@ -59,7 +59,8 @@ struct Gl_set
     Gl_set& operator=(const Gl_set&) = delete;
 
     std::unique_ptr<Shader_prog> shader;
-    /// Draws the captured triangles: a vertex stage of its own, the fragment stage of `shader`.
+    /// Draws the captured triangles: vertex and geometry stages of its own, the fragment stage of
+    /// `shader`.
     std::unique_ptr<Shader_prog> captured_program;
     std::unique_ptr<GlBuffer_obj> grid_points;
     /// The triangles `shader` emitted for the last fill, captured at its first draw: per vertex
@@ -90,7 +91,7 @@ struct Uploaded
 namespace ECapture {
 enum State {
     NONE,    ///< the geometry stage, at every draw
-    PENDING, ///< the geometry stage captures them (drawing nothing), then as TAKEN
+    PENDING, ///< the geometry stage, capturing them at this draw
     TAKEN    ///< the captured triangles
 };
 } // namespace ECapture
@@ -173,9 +174,15 @@ void init_shaders()
     // Without it every draw runs the geometry stage, which draws the same picture.
     const Shader captured_vs(g_shaders_dir + "/marching_cubes/mcubes_captured.vs",
                              GL_VERTEX_SHADER);
+    const Shader captured_gs(g_shaders_dir + "/marching_cubes/mcubes_captured.gs",
+                             GL_GEOMETRY_SHADER_EXT);
     s_set->captured_program = std::make_unique<Shader_prog>();
-    s_capture_ok = s_set->captured_program->set_shaders(captured_vs, fs) == 1 &&
-                   s_set->captured_program->link() == 1;
+    Shader_prog& captured = *s_set->captured_program;
+    attached = captured.set_shader(captured_vs);
+    attached += captured.set_shader(captured_gs);
+    attached += captured.set_shader(fs);
+    set_geometry_shader_params(captured._id, GL_TRIANGLES, GL_TRIANGLE_STRIP, 3);
+    s_capture_ok = attached == 3 && captured.link() == 1;
 }
 
 void load_table(GLenum unit, GLuint tex, int width, int height, const int* data)
@@ -341,8 +348,8 @@ void bind_textures()
     glAssert(glBindTexture(GL_TEXTURE_2D, g_tri_table_tex));
 }
 
-/// Runs the geometry stage over the crossed grid points, drawing its triangles or, with
-/// `capture`, only capturing them into the captured-triangle buffer.
+/// Runs the geometry stage over the crossed grid points, drawing its triangles and, with
+/// `capture`, capturing them as well into the captured-triangle buffer.
 void run_grid_points(bool capture)
 {
     bind_textures();
@@ -351,21 +358,20 @@ void run_grid_points(bool capture)
     glAssert(glEnableClientState(GL_VERTEX_ARRAY));
     glAssert(glVertexPointer(3, GL_FLOAT, 0, 0));
     if (capture) {
-        GLEnabledSave discard(GL_RASTERIZER_DISCARD, true, GL_TRUE);
         glAssert(glBindBufferBase(GL_TRANSFORM_FEEDBACK_BUFFER, 0, s_set->captured->get_id()));
         glAssert(glBeginTransformFeedback(GL_TRIANGLES));
-        glAssert(glDrawArrays(GL_POINTS, 0, s_points));
+    }
+    glAssert(glDrawArrays(GL_POINTS, 0, s_points));
+    if (capture) {
         glAssert(glEndTransformFeedback());
         glAssert(glBindBufferBase(GL_TRANSFORM_FEEDBACK_BUFFER, 0, 0));
-    } else {
-        glAssert(glDrawArrays(GL_POINTS, 0, s_points));
     }
     glAssert(glDisableClientState(GL_VERTEX_ARRAY));
     g_vbo_grid_points->unbind();
     Shader_prog::unuse();
 }
 
-/// The captured triangles, in the current matrices and light, as the geometry stage drew them.
+/// The captured triangles, in the current matrices and light: the pixels the geometry stage drew.
 void draw_captured()
 {
     const GlBuffer_obj& buffer = *s_set->captured;
@@ -483,19 +489,16 @@ void render_scalar_field()
 {
     assert(g_shader != nullptr);
     if (!s_program_ok || !s_grid_ok || !s_uploaded.valid || s_points == 0) return;
-    if (s_capture == ECapture::PENDING) {
-        // Every draw of the fill then shades the same triangles the same way: the driver rounds
-        // the triangles of a geometry stage a little differently from those of a vertex stage.
-        const bool room = reserve(*s_set->captured, s_triangles, k_triangle_floats,
-                                  k_max_captured_triangles, k_min_triangles);
-        if (room) run_grid_points(true);
-        // A capture that found no room is not tried again for this fill.
-        s_capture = room ? ECapture::TAKEN : ECapture::NONE;
-    }
-    if (s_capture == ECapture::TAKEN)
+    if (s_capture == ECapture::TAKEN) {
         draw_captured();
-    else
-        run_grid_points(false);
+        return;
+    }
+    const bool capture =
+        s_capture == ECapture::PENDING && reserve(*s_set->captured, s_triangles, k_triangle_floats,
+                                                  k_max_captured_triangles, k_min_triangles);
+    run_grid_points(capture);
+    // A capture that found no room is not tried again for this fill.
+    s_capture = capture ? ECapture::TAKEN : ECapture::NONE;
 }
 
 Draw_state draw_state()

@@ -41,8 +41,8 @@ extern GLuint g_tri_table_tex;  ///< g_tri_table, unit 2
 /// last fill's, in a buffer that grows with what the fills find.
 extern GlBuffer_obj* g_vbo_grid_points;
 
-/// Builds the program, the table and value textures and the grid-point buffer for
-/// g_world_resolution, unless a set exists already; counts one user either way. The program's
+/// Builds the programs, the table and value textures for g_world_resolution and the (empty)
+/// grid-point buffer, unless a set exists already; counts one user either way. The program's
 /// shader files are read from g_shaders_dir. A program that cannot be built is reported on one
 /// line, and no implicit surface is drawn while it is in use.
 void init();
@@ -65,9 +65,9 @@ void fill_3D_grid_with_scalar_field(const Node_implicit_surface* surface);
 /// matrices, with the program's own surface colour and light 0. The first draw after a fill runs
 /// the geometry stage over the crossed grid points (binding its three textures itself, on units
 /// 0, 1 and 2, and keeping the active unit) and captures its triangles in the surface's own
-/// coordinates; later draws of the same fill, in any viewport, draw the captured triangles, which
-/// gives the same pixels. Leaves no program current, no array buffer bound and the vertex and
-/// normal arrays disabled.
+/// coordinates; later draws of the same fill, in any viewport, draw the captured triangles, with
+/// the same pixels. Leaves no program current, no array buffer bound and the vertex and normal
+/// arrays disabled.
 void render_scalar_field();
 
 /// What the last fill left for the draws (all 0 and false without one), for measurements.

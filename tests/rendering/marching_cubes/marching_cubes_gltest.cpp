@@ -138,24 +138,19 @@ GLuint count_primitives(const std::function<void()>& draw)
 
 struct Draw_counts
 {
-    long drawn;    ///< triangles drawn
-    long captured; ///< triangles captured (with the rasteriser off), to be drawn afterwards
+    long drawn;    ///< triangles that reach the rasteriser
+    long captured; ///< triangles captured
     long sent;     ///< vertices submitted: grid points, or vertices of captured triangles
 };
 
 Draw_counts count_draw(const std::function<void()>& draw)
 {
-    GLuint generated = 0, captured = 0;
+    GLuint drawn = 0, captured = 0;
     const GLuint sent = count_query(GL_VERTICES_SUBMITTED_ARB, [&] {
-        generated = count_primitives(
+        drawn = count_primitives(
             [&] { captured = count_query(GL_TRANSFORM_FEEDBACK_PRIMITIVES_WRITTEN, draw); });
     });
-    return {long(generated) - long(captured), long(captured), long(sent)};
-}
-
-long drawn_triangles(const std::function<void()>& draw)
-{
-    return count_draw(draw).drawn;
+    return {long(drawn), long(captured), long(sent)};
 }
 
 /// The triangles the program should emit for the values in g_data_field: every grid point's cube
@@ -228,29 +223,6 @@ int differing_pixels(const QImage& a, const QImage& b)
     for (int y = 0; y < a.height(); ++y)
         for (int x = 0; x < a.width(); ++x)
             n += a.pixel(x, y) != b.pixel(x, y);
-    return n;
-}
-
-/// The largest difference of a colour channel between two pictures of one size.
-int largest_channel_difference(const QImage& a, const QImage& b)
-{
-    int d = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            d = std::max({d, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                          std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
-        }
-    return d;
-}
-
-/// Pixels that show the background colour in one picture and not in the other.
-int coverage_difference(const QImage& a, const QImage& b, QRgb background)
-{
-    int n = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            n += (a.pixel(x, y) == background) != (b.pixel(x, y) == background);
     return n;
 }
 
@@ -453,14 +425,14 @@ TEST_F(Mcubes_gl, emits_the_triangles_of_the_tables_and_leaves_the_state_clean)
         EXPECT_TRUE(draw_state().triangles_exact);
 
         // The first draw: the geometry stage over the crossed grid points alone, all of its
-        // triangles captured, then the captured triangles drawn.
+        // triangles captured as they are drawn.
         const long crossed = long(crossed_points().size());
         EXPECT_LT(crossed, 32L * 24 * 20 / 4);
         glActiveTexture(GL_TEXTURE3);
         const Draw_counts first = count_draw(render_scalar_field);
         EXPECT_EQ(get_int(GL_ACTIVE_TEXTURE), GL_TEXTURE3);
         glActiveTexture(GL_TEXTURE0);
-        EXPECT_EQ(first.sent, crossed + 3 * expected);
+        EXPECT_EQ(first.sent, crossed);
         EXPECT_EQ(first.drawn, expected);
         EXPECT_EQ(first.captured, expected);
         EXPECT_TRUE(draw_state().captured);
@@ -478,10 +450,8 @@ TEST_F(Mcubes_gl, emits_the_triangles_of_the_tables_and_leaves_the_state_clean)
     EXPECT_EQ(get_int(GL_TRANSFORM_FEEDBACK_BUFFER_BINDING), 0);
 }
 
-// The captured triangles go through each viewport's own matrices and light, and every draw of a
-// fill gives the same pixels. They are those the geometry stage gives over every grid point,
-// but for the driver's rounding: it places the triangles of a geometry stage a little
-// differently from those of a vertex stage, which leaves a few pixels one colour step apart.
+// The captured triangles go through each viewport's own matrices and light: the pixels of the
+// geometry stage, which are those it gives over every grid point.
 TEST_F(Mcubes_gl, the_captured_triangles_give_the_pixels_of_the_geometry_stage)
 {
     const int size = 160;
@@ -493,36 +463,27 @@ TEST_F(Mcubes_gl, the_captured_triangles_give_the_pixels_of_the_geometry_stage)
         {"sphere_in_its_box", Sphere_surface(0.7f, k_unit_box, Vec3_cu(0.1f, -0.05f, 0.f))},
         {"sphere_cut_by_its_box", Sphere_surface(1.15f, k_unit_box, Vec3_cu(0.1f, 0.f, 0.2f))},
     };
-    const QRgb background = qRgba(26, 26, 26, 255);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Gl_offscreen target(size);
         fill_3D_grid_with_scalar_field(&c.surface);
-        int rounded = 0, views = 0;
+        // The first view's first draw runs the geometry stage; every other draws the captured
+        // triangles, which lie in the surface's own coordinates.
         for (float angle : {0.f, 40.f, 125.f, 200.f, 290.f}) {
             SCOPED_TRACE(testing::Message() << "turned by " << angle);
             look_at_unit_box(angle);
             target.clear(0.1f, 0.1f, 0.1f, 1.f);
             draw_every_grid_point();
             const QImage every_point = target.image();
-            QImage drawn[2];
-            for (QImage& picture : drawn) {
+            for (int draw = 0; draw < 2; ++draw) {
                 target.clear(0.1f, 0.1f, 0.1f, 1.f);
-                render_scalar_field(); // the first one after the fill captures
+                render_scalar_field();
                 EXPECT_TRUE(draw_state().captured);
-                picture = target.image();
+                EXPECT_EQ(differing_pixels(target.image(), every_point), 0) << "draw " << draw;
             }
-            EXPECT_EQ(differing_pixels(drawn[0], drawn[1]), 0);
-            EXPECT_EQ(coverage_difference(drawn[1], every_point, background), 0);
-            EXPECT_LE(largest_channel_difference(drawn[1], every_point), 1);
             EXPECT_GT(drawn_pixels(target), size * size / 8);
-            rounded += differing_pixels(drawn[1], every_point);
-            views += size * size;
             target.shoot(std::string("captured_") + c.what);
-            // The next views draw the captured triangles only: they are in the surface's own
-            // coordinates.
         }
-        EXPECT_LT(rounded, views / 1000);
     }
     // Back to what the other tests draw with.
     glDisable(GL_DEPTH_TEST);
@@ -670,8 +631,9 @@ TEST_F(Mcubes_gl, a_missing_capture_stage_leaves_every_draw_to_the_geometry_stag
     testing::internal::CaptureStderr();
     init();
     const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(err, "error : could not read shader file :" + shaders.folder() +
-                       "/marching_cubes/mcubes_captured.vs\n");
+    const std::string missing = "error : could not read shader file :" + shaders.folder();
+    EXPECT_EQ(err, missing + "/marching_cubes/mcubes_captured.vs\n" + missing +
+                       "/marching_cubes/mcubes_captured.gs\n");
 
     set_resolution(Vec3i_cu(16, 16, 16));
     const Sphere_surface s(0.7f, k_unit_box);
@@ -734,10 +696,10 @@ TEST_F(Mcubes_gl, an_unchanged_surface_is_not_sampled_again)
 
     fill_3D_grid_with_scalar_field(&s);
     EXPECT_EQ(s._calls, n);
-    const long triangles = drawn_triangles(render_scalar_field);
+    const long triangles = long(count_primitives(render_scalar_field));
     fill_3D_grid_with_scalar_field(&s); // a redraw, or another viewport
     EXPECT_EQ(s._calls, n);
-    EXPECT_EQ(drawn_triangles(render_scalar_field), triangles);
+    EXPECT_EQ(long(count_primitives(render_scalar_field)), triangles);
 
     EXPECT_TRUE(draw_state().captured); // the same fill: its captured triangles
 
@@ -750,11 +712,11 @@ TEST_F(Mcubes_gl, an_unchanged_surface_is_not_sampled_again)
     // Its own triangles, not those captured for the first.
     const long others = reference_triangles();
     ASSERT_NE(triangles, others);
-    EXPECT_EQ(drawn_triangles(render_scalar_field), others);
-    EXPECT_EQ(drawn_triangles(render_scalar_field), others);
+    EXPECT_EQ(long(count_primitives(render_scalar_field)), others);
+    EXPECT_EQ(long(count_primitives(render_scalar_field)), others);
     fill_3D_grid_with_scalar_field(&s);
     EXPECT_EQ(s._calls, 3 * n);
-    EXPECT_EQ(drawn_triangles(render_scalar_field), triangles);
+    EXPECT_EQ(long(count_primitives(render_scalar_field)), triangles);
     set_resolution(Vec3i_cu(16, 16, 8));
     fill_3D_grid_with_scalar_field(&s);
     EXPECT_EQ(s._calls, 3 * n + n / 2);
