@@ -25,6 +25,8 @@ const int k_corner[8][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0},
 
 /// Upper bound of the slabs of one collection: enough to keep every core busy.
 const int k_max_slabs = 64;
+/// Cubes a slab scans at least: fewer cost more in starting the job than in scanning.
+const int64_t k_min_slab_cubes = 32768;
 
 // A column of the scan holds the four values at one x of the rows (j, k), (j + 1, k), (j, k + 1)
 // and (j + 1, k + 1) as a nibble, bit 0 to bit 3 in this order. As the cube's low x side it gives
@@ -36,6 +38,14 @@ constexpr int low_side(int n)
 constexpr int high_side(int n)
 {
     return (n & 1) << 1 | ((n >> 1) & 1) << 2 | ((n >> 2) & 1) << 5 | ((n >> 3) & 1) << 6;
+}
+
+/// value_side_unknown, inlined into the scan. Normal and infinite values are never flushed.
+inline bool side_unknown(float value, float isolevel)
+{
+    if (std::fabs(value) >= FLT_MIN) return false;
+    if (std::isnan(value)) return true;
+    return (value < isolevel) != (0.f < isolevel);
 }
 
 } // namespace
@@ -71,9 +81,7 @@ int case_triangles(int cube)
 
 bool value_side_unknown(float value, float isolevel)
 {
-    if (std::isnan(value)) return true;
-    const float flushed = std::fabs(value) < FLT_MIN ? 0.f : value;
-    return (value < isolevel) != (flushed < isolevel);
+    return side_unknown(value, isolevel);
 }
 
 void Crossed_cubes::scan(const std::vector<float>& field, const Vec3i_cu& res, float isolevel,
@@ -97,7 +105,7 @@ void Crossed_cubes::scan(const std::vector<float>& field, const Vec3i_cu& res, f
                 for (int r = 0; r < 4; ++r) {
                     const float v = rows[r][x];
                     n |= int(v < isolevel) << r;
-                    u = u || value_side_unknown(v, isolevel);
+                    u = u || side_unknown(v, isolevel);
                 }
                 below[size_t(x)] = uint8_t(n);
                 unknown[size_t(x)] = uint8_t(u);
@@ -121,21 +129,26 @@ void Crossed_cubes::collect(const std::vector<float>& field, const Vec3i_cu& res
 {
     assert(int64_t(field.size()) == grid_point_count(res));
     _points = _triangles = _unknown = 0;
-    const bool empty = res.x <= 0 || res.y <= 0 || res.z <= 0;
-    const int n = empty ? 0 : std::min(res.z, k_max_slabs);
+    const int64_t cubes = std::max<int64_t>(grid_point_count(res), 0);
+    const int n =
+        cubes == 0 ? 0 : int(std::min<int64_t>({res.z, k_max_slabs, 1 + cubes / k_min_slab_cubes}));
     _slabs.resize(size_t(n));
-    QSemaphore done(0);
     for (int s = 0; s < n; ++s) {
+        _slabs[size_t(s)].k0 = int(int64_t(s) * res.z / n);
+        _slabs[size_t(s)].k1 = int(int64_t(s + 1) * res.z / n);
+    }
+    QSemaphore done(0);
+    // The last slab is scanned here while the pool scans the others.
+    for (int s = 0; s + 1 < n; ++s) {
         Slab& slab = _slabs[size_t(s)];
-        slab.k0 = int(int64_t(s) * res.z / n);
-        slab.k1 = int(int64_t(s + 1) * res.z / n);
         QThreadPool::globalInstance()->start(
             QRunnable::create([&field, &res, isolevel, &slab, &done] {
                 scan(field, res, isolevel, slab);
                 done.release();
             }));
     }
-    done.acquire(n);
+    if (n > 0) scan(field, res, isolevel, _slabs.back());
+    done.acquire(std::max(n - 1, 0));
     for (const Slab& slab : _slabs) {
         _points += int64_t(slab.points.size());
         _triangles += slab.triangles;

@@ -36,11 +36,12 @@ class Crossed_cubes
 {
 public:
     /// Replaces the collection by the crossed cubes of `field` at resolution res: the z layers are
-    /// cut into slabs scanned by jobs on Qt's global thread pool, and the call returns once every
-    /// job has run. Each slab keeps its own points in grid order and the slabs follow each other
-    /// in z, so the points come in grid_index order whatever the threads do. A cube with a corner
-    /// whose side is unknown (value_side_unknown) is collected too, and makes the triangle count
-    /// inexact. No OpenGL call is made.
+    /// cut into slabs (of enough cubes to be worth a job) scanned by jobs on Qt's global thread
+    /// pool and by the calling thread, and the call returns once every slab is scanned. Each slab
+    /// keeps its own points in grid order and the slabs follow each other in z, so the points come
+    /// in grid_index order whatever the threads do. A cube with a corner whose side is unknown
+    /// (value_side_unknown) is collected too, and makes the triangle count inexact. No OpenGL call
+    /// is made.
     void collect(const std::vector<float>& field, const Vec3i_cu& res, float isolevel);
 
     /// Forgets the points and releases their storage.
