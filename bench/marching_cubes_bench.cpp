@@ -1,15 +1,20 @@
 // Cost of polygonising an implicit surface, on a 200-sample HRBF fit:
 // - fill/R/threads:T: the threaded grid fill (sampling only) at R^3 on one thread and on all
 //   cores; the summary prints the scaling (goal: at least 0.7 x the core count);
+// - crossed_cubes/R: finding the grid points whose cube the surface crosses in a filled R^3
+//   grid (part of every fill), on all cores;
 // - frame/64 (needs a display, e.g. xvfb-run): one viewport's frame at 64^3 on this driver, with
-//   the share of the fill, the upload and the GPU polygonisation (goal: under 100 ms);
-//   redraw/64 the same surface drawn again unchanged (a second viewport, or a redraw without an
-//   edit), which skips the fill and the upload;
+//   the share of the fill (sampling, crossed cubes, grid points' upload), the values' upload and
+//   the GPU polygonisation (the geometry stage over the crossed grid points, capturing its
+//   triangles, then the captured triangles drawn) (goal: under 100 ms); redraw/64 the same
+//   surface drawn again unchanged (a second viewport, or a redraw without an edit), which skips
+//   the fill and the upload and draws the captured triangles;
 // - cpu_polygoniser/64: the CPU polygoniser over the same box and resolution, as a reference.
 #include "global.hpp"
 #include "hrbf/hrbf_core/hrbf_core.hpp"
 #include "hrbf/hrbf_obbox.hpp"
 #include "hrbf/node_implicit_surface.hpp"
+#include "rendering/marching_cubes/crossed_cubes.hpp"
 #include "rendering/marching_cubes/grid_sampling.hpp"
 #include "rendering/marching_cubes/marching_cubes.hpp"
 #include "rendering/marching_cubes/marching_cubes_cpu.hpp"
@@ -103,6 +108,20 @@ void fill(benchmark::State& state, int res, int threads)
     state.SetItemsProcessed(state.iterations() * int64_t(r.product()));
 }
 
+void crossed_cubes(benchmark::State& state, int res)
+{
+    const Hrbf_surface& s = surface();
+    const Vec3i_cu r(res, res, res);
+    std::vector<float> field(size_t(r.product()));
+    Marching_cubes::sample_grid(&s, s.get_bbox(), r, field);
+    Marching_cubes::Crossed_cubes crossed;
+    for (auto _ : state)
+        crossed.collect(field, r, 0.f);
+    state.SetItemsProcessed(state.iterations() * int64_t(r.product()));
+    state.counters["crossed_points"] = double(crossed.points());
+    state.counters["crossed_%"] = 100. * double(crossed.points()) / double(r.product());
+}
+
 /// An off-screen colour and depth target of one viewport's size, the frame buffer while it lives.
 class Viewport_target
 {
@@ -192,6 +211,8 @@ void frame(benchmark::State& state, bool redraw)
     state.counters["fill_%"] = 100. * (fill_ms - upload_ms) / n / total;
     state.counters["upload_%"] = 100. * upload_ms / n / total;
     state.counters["gpu_%"] = 100. * gpu_ms / n / total;
+    state.counters["triangles"] = double(draw_state().triangles);
+    state.counters["crossed_points"] = double(draw_state().crossed_points);
 }
 
 void cpu_polygoniser(benchmark::State& state)
@@ -250,6 +271,12 @@ int main(int argc, char** argv)
                 [res, threads](benchmark::State& st) { fill(st, res, threads); })
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime();
+
+    for (int res : {64, 128})
+        benchmark::RegisterBenchmark(("crossed_cubes/" + std::to_string(res)).c_str(),
+                                     [res](benchmark::State& st) { crossed_cubes(st, res); })
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
 
     QApplication* app = nullptr;
     Hidden_widget* widget = nullptr;

@@ -1,13 +1,21 @@
 // What the user waits for after moving the mouse: the redraw of every viewport of the editor's
 // window (the start-up scene: one HRBF object, its box and the grid), in one and in four
-// viewports, at marching-cubes resolutions 32 and 64. Needs a display (xvfb-run).
+// viewports, at marching-cubes resolutions 32 and 64, and in one viewport at 512, the largest the
+// resolution box offers. Needs a display (xvfb-run).
 //
 // Counters, in milliseconds per redraw of all viewports:
 // - fill: filling the grid as the redraw does it; the object did not change, so the values
 //   uploaded before are kept (fill_after_edit: what sampling the grid anew costs after an edit);
-// - polygonisation: the geometry-shader marching cubes of the object, once per viewport;
-// - rest: the remainder (clearing, the other passes, the grid, gizmo and messages, the swap).
-// The goal is a single-viewport redraw under 100 ms at resolution 64.
+// - polygonisation: the marching cubes of the object, once per viewport (an unchanged object
+//   draws the triangles captured at its first draw);
+// - rest: the remainder (clearing, the other passes, the grid, gizmo and messages, the swap);
+// - edit_redraw: a redraw after the object's fit was redone (a new revision, as an edit gives):
+//   the fill, the crossed cubes and the geometry stage run again;
+// - crossed_points, triangles: what the fill found.
+// And the memory the grid holds, in MiB: values (the vector), texture (the values texture),
+// points_buffer and capture_buffer; rss_peak is the process's resident peak so far.
+// Goals: at 64 in one viewport, a redraw at most 0.35 x the base build's; four viewports at most
+// 2.5 x one; at 512, a redraw under 3 s.
 
 #include "hrbf/obj_hrbf.hpp"
 #include "rendering/marching_cubes/grid_sampling.hpp"
@@ -22,6 +30,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -48,6 +57,37 @@ Obj_HRBF* start_object()
     return dynamic_cast<Obj_HRBF*>(g_scene_tree->objs().at(0));
 }
 
+double mib(double bytes)
+{
+    return bytes / (1024. * 1024.);
+}
+
+/// The process's resident peak (VmHWM) since reset_rss_peak, in MiB; 0 where it cannot be read.
+double rss_peak_mib()
+{
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    while (status >> key) {
+        if (key == "VmHWM:") {
+            double kib = 0.;
+            status >> kib;
+            return kib / 1024.;
+        }
+        status.ignore(1 << 16, '\n');
+    }
+    return 0.;
+}
+
+/// A redraw of every viewport, timed to its end on the driver.
+double time_redraw(Editor_window& w)
+{
+    const Clock::time_point t0 = Clock::now();
+    w->update_viewports();
+    w.viewport(0)->makeCurrent();
+    glFinish();
+    return ms_since(t0);
+}
+
 /// One step of the object's polygonisation as a viewport runs it: values filled (kept when
 /// unchanged), then the geometry-shader pass, at the viewport's camera and the object's frame.
 double time_polygonisation(OGL_widget* v, double& fill_ms)
@@ -71,8 +111,15 @@ double time_polygonisation(OGL_widget* v, double& fill_ms)
     return ms_since(t0);
 }
 
+/// Starts the resident peak anew (Linux: clear_refs 5), so that each run states its own.
+void reset_rss_peak()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
 void redraw(benchmark::State& state, OGL_viewports::Layout_e layout, int res)
 {
+    reset_rss_peak();
     Editor_window& w = window();
     w->spinBox->setValue(res);
     w.viewports().set_viewports_layout(layout);
@@ -101,6 +148,18 @@ void redraw(benchmark::State& state, OGL_viewports::Layout_e layout, int res)
         poly += time_polygonisation(v, f) / samples;
         fill += f / samples;
     }
+
+    // An edit of the object: its fit is redone, which gives it a new revision.
+    double edit = 0.;
+    const int edits = res > 128 ? 1 : 5;
+    for (int i = 0; i < edits; ++i) {
+        start_object()->update_hrbf_evaluator();
+        edit += time_redraw(w) / edits;
+    }
+    const Marching_cubes::Draw_state drawn = Marching_cubes::draw_state();
+    // Read before the sampling below, whose vector is the benchmark's own.
+    const double rss_peak = rss_peak_mib();
+
     // A fresh sampling of the same surface, as an edit of the object would ask for.
     const Clock::time_point t0 = Clock::now();
     std::vector<float> field(size_t(res) * res * res);
@@ -114,6 +173,15 @@ void redraw(benchmark::State& state, OGL_viewports::Layout_e layout, int res)
     state.counters["fill_after_edit_ms"] = fill_after_edit;
     state.counters["polygonisation_ms"] = n * poly;
     state.counters["rest_ms"] = per_redraw - n * (fill + poly);
+    state.counters["edit_redraw_ms"] = edit;
+    state.counters["crossed_points"] = double(drawn.crossed_points);
+    state.counters["triangles"] = double(drawn.triangles);
+    const double points = double(res) * res * res;
+    state.counters["values_MiB"] = mib(4. * double(Marching_cubes::g_data_field.capacity()));
+    state.counters["texture_MiB"] = mib(4. * points);
+    state.counters["points_buffer_MiB"] = mib(double(drawn.points_buffer_bytes));
+    state.counters["capture_buffer_MiB"] = mib(double(drawn.capture_buffer_bytes));
+    state.counters["rss_peak_MiB"] = rss_peak;
 }
 
 } // namespace
@@ -134,16 +202,17 @@ int main(int argc, char** argv)
     g_window = w.get();
     w->show();
 
-    for (int res : {32, 64})
-        for (const auto& [name, layout] :
-             {std::pair<const char*, OGL_viewports::Layout_e>{"single", OGL_viewports::SINGLE},
-              {"four", OGL_viewports::FOUR}})
-            benchmark::RegisterBenchmark(
-                (std::string("redraw/") + name + "/" + std::to_string(res)).c_str(),
-                [layout = layout, res](benchmark::State& st) { redraw(st, layout, res); })
-                ->Unit(benchmark::kMillisecond)
-                ->UseManualTime()
-                ->MinTime(2.);
+    const std::pair<const char*, OGL_viewports::Layout_e> single{"single", OGL_viewports::SINGLE},
+        four{"four", OGL_viewports::FOUR};
+    const std::vector<std::pair<int, std::pair<const char*, OGL_viewports::Layout_e>>> runs = {
+        {32, single}, {32, four}, {64, single}, {64, four}, {512, single}};
+    for (const auto& [res, layout] : runs)
+        benchmark::RegisterBenchmark(
+            (std::string("redraw/") + layout.first + "/" + std::to_string(res)).c_str(),
+            [layout = layout.second, res = res](benchmark::State& st) { redraw(st, layout, res); })
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime()
+            ->MinTime(2.);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     w.reset();

@@ -7,8 +7,10 @@
 // corner c is below isolevel. Triangles are emitted in the surface's own coordinates, through
 // the fixed-function matrices.
 //
-// On the software renderer every grid point runs the whole stage (a branch only masks the points
-// that skip it), so the time per draw follows the length of the code: the vertices are computed
+// Only the grid points whose cube crosses the level are drawn (the fill finds them on the CPU),
+// since a point that emits nothing costs about as much here. On the software renderer every
+// point runs the whole stage (a branch only masks the points that skip it), so the time per draw
+// follows the length of the code: the vertices are computed
 // as they are emitted, and the normals come from gradients at the cube's corners (central
 // differences, the same for the neighbouring cubes, so the shading is smooth across them) that
 // reuse the cube's own values, 24 fetches in all.
@@ -29,6 +31,10 @@ in vec3 v_grid_index[];
 
 out vec3 g_eye_pos;
 out vec3 g_eye_normal;
+// The same vertex in the surface's own coordinates, captured at the first draw of a fill: the
+// later draws, in every viewport, draw them again (mcubes_captured.vs and mcubes_captured.gs).
+out vec3 g_obj_pos;
+out vec3 g_obj_normal;
 
 // Corner c's offset in the grid; corners c ^ 1, c ^ 3 and c ^ 4 are its neighbours along x, y
 // and z.
@@ -57,8 +63,11 @@ void emit_vertex(int e)
     int b = k_edge[e].y;
     float mu = (isolevel - g_val[a]) / (g_val[b] - g_val[a]);
     vec4 p = vec4(g_corner0 + mix(vertDecals[a], vertDecals[b], mu), 1.0);
+    vec3 n = mix(g_grad[a], g_grad[b], mu);
+    g_obj_pos = p.xyz;
+    g_obj_normal = n;
     g_eye_pos = (gl_ModelViewMatrix * p).xyz;
-    g_eye_normal = gl_NormalMatrix * mix(g_grad[a], g_grad[b], mu);
+    g_eye_normal = gl_NormalMatrix * n;
     gl_Position = gl_ModelViewProjectionMatrix * p;
     EmitVertex();
 }

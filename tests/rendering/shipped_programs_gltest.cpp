@@ -95,6 +95,16 @@ const std::vector<Shipped_program>& shipped_programs()
          {"dataFieldTex", "edgeTableTex", "triTableTex", "isolevel", "dataStep", "world_size",
           "world_start", "vertDecals[0]", "vertDecals[7]"},
          {}},
+        {"marching_cubes_captured",
+         {{GL_VERTEX_SHADER, "marching_cubes/mcubes_captured.vs"},
+          {GL_GEOMETRY_SHADER_EXT, "marching_cubes/mcubes_captured.gs"},
+          {GL_FRAGMENT_SHADER, "marching_cubes/mcubes.fs"}},
+         {},
+         GL_TRIANGLES,
+         GL_TRIANGLE_STRIP,
+         3,
+         {},
+         {}},
     };
     return programs;
 }

@@ -2,6 +2,8 @@
 
 #include "global.hpp"
 #include "hrbf/node_implicit_surface.hpp"
+#include "rendering/marching_cubes/buffer_capacity.hpp"
+#include "rendering/marching_cubes/crossed_cubes.hpp"
 #include "rendering/marching_cubes/g_tables_mcubes.hpp"
 #include "rendering/marching_cubes/grid_sampling.hpp"
 #include "utils/gl_utils/geometry_shader_params.hpp"
@@ -11,6 +13,7 @@
 #include "utils/gl_utils/shader.hpp"
 #include "utils/gl_utils/shader_prog.hpp"
 
+#include <algorithm>
 #include <cassert>
 #include <iostream>
 #include <memory>
@@ -44,7 +47,9 @@ struct Gl_set
     ~Gl_set()
     {
         shader.reset();
+        captured_program.reset();
         grid_points.reset();
+        captured.reset();
         glAssert(glDeleteTextures(1, &edge_table_tex));
         glAssert(glDeleteTextures(1, &tri_table_tex));
         glAssert(glDeleteTextures(1, &grid_tex));
@@ -54,7 +59,13 @@ struct Gl_set
     Gl_set& operator=(const Gl_set&) = delete;
 
     std::unique_ptr<Shader_prog> shader;
+    /// Draws the captured triangles: vertex and geometry stages of its own, the fragment stage of
+    /// `shader`.
+    std::unique_ptr<Shader_prog> captured_program;
     std::unique_ptr<GlBuffer_obj> grid_points;
+    /// The triangles `shader` emitted for the last fill, captured at its first draw: per vertex
+    /// the position and the normal in the surface's own coordinates.
+    std::unique_ptr<GlBuffer_obj> captured;
     GLuint grid_tex = 0;
     GLuint edge_table_tex = 0;
     GLuint tri_table_tex = 0;
@@ -76,13 +87,40 @@ struct Uploaded
     }
 };
 
+/// Where the next draw of the last fill takes its triangles from.
+namespace ECapture {
+enum State {
+    NONE,    ///< the geometry stage, at every draw
+    PENDING, ///< the geometry stage, capturing them at this draw
+    TAKEN    ///< the captured triangles
+};
+} // namespace ECapture
+
 std::unique_ptr<Gl_set> s_set;
 int s_users = 0;
 bool s_program_ok = false; // every stage compiled and the program linked
-bool s_grid_ok = false;    // the texture, vector and buffer hold g_world_resolution
+bool s_capture_ok = false; // the triangles can be captured and drawn again
+bool s_grid_ok = false;    // the texture and vector hold g_world_resolution
 Uploaded s_uploaded;
+Crossed_cubes s_crossed; // what the last fill found; kept for its storage
+GLsizei s_points = 0;    // grid points in the buffer for s_uploaded
+ECapture::State s_capture = ECapture::NONE;
+int64_t s_triangles = 0; // what the tables give for the last fill (exact when captured)
 
 const BBox_cu k_setup_box(Point_cu(-5.f, -5.f, -5.f), Point_cu(5.f, 5.f, 5.f));
+const float k_isolevel = 0.f; // the program's "isolevel"
+
+/// Floats per grid point of the buffer, and per captured vertex (position, then normal).
+const int k_point_floats = 3;
+const int k_vertex_floats = 6;
+const int k_triangle_floats = 3 * k_vertex_floats;
+/// The buffers' smallest sizes (points, triangles) once they hold anything.
+const int64_t k_min_points = 4096;
+const int64_t k_min_triangles = 4096;
+/// The most triangles captured (256 MiB): a surface with more is drawn by the geometry stage.
+const int64_t k_max_captured_triangles = (int64_t(256) << 20) / (4 * k_triangle_floats);
+/// The geometry stage's outputs that are captured, interleaved in this order.
+const char* const k_captured_outputs[] = {"g_obj_pos", "g_obj_normal"};
 
 void publish_handles()
 {
@@ -121,10 +159,30 @@ void init_shaders()
     attached += prog.set_shader(gs);
     attached += prog.set_shader(fs);
     set_geometry_shader_params(prog._id, GL_POINTS, GL_TRIANGLE_STRIP, 16);
+    s_capture_ok = GLEW_VERSION_3_0;
+    if (s_capture_ok)
+        glAssert(
+            glTransformFeedbackVaryings(prog._id, 2, k_captured_outputs, GL_INTERLEAVED_ATTRIBS));
     s_program_ok = attached == 3 && prog.link() == 1;
-    if (!s_program_ok)
+    if (!s_program_ok) {
+        s_capture_ok = false;
         std::cerr << "WARNING: the marching-cubes program could not be built from " << g_shaders_dir
                   << "/marching_cubes (see above): implicit surfaces are not drawn." << std::endl;
+        return;
+    }
+    if (!s_capture_ok) return;
+    // Without it every draw runs the geometry stage, which draws the same picture.
+    const Shader captured_vs(g_shaders_dir + "/marching_cubes/mcubes_captured.vs",
+                             GL_VERTEX_SHADER);
+    const Shader captured_gs(g_shaders_dir + "/marching_cubes/mcubes_captured.gs",
+                             GL_GEOMETRY_SHADER_EXT);
+    s_set->captured_program = std::make_unique<Shader_prog>();
+    Shader_prog& captured = *s_set->captured_program;
+    attached = captured.set_shader(captured_vs);
+    attached += captured.set_shader(captured_gs);
+    attached += captured.set_shader(fs);
+    set_geometry_shader_params(captured._id, GL_TRIANGLES, GL_TRIANGLE_STRIP, 3);
+    s_capture_ok = attached == 3 && captured.link() == 1;
 }
 
 void load_table(GLenum unit, GLuint tex, int width, int height, const int* data)
@@ -165,44 +223,35 @@ bool allocate_values(const Vec3i_cu& res)
     return true;
 }
 
-/// The grid-point buffer for res: point n holds the index (i, j, k) of grid point n.
-bool init_3D_grid_vbo(const Vec3i_cu& res)
-{
-    s_set->grid_points.reset(); // before the new one: both may not fit at once
-    s_set->grid_points = std::make_unique<GlBuffer_obj>(GL_ARRAY_BUFFER);
-    GlBuffer_obj& buffer = *s_set->grid_points;
-    const int n = int(grid_point_count(res));
-    if (!buffer.try_set_data(3 * n, nullptr, GL_STATIC_DRAW)) return false;
-    if (n == 0) return true;
-    // Written in place: at the largest resolutions a separate array would double the memory.
-    Vec3_cu* points = nullptr;
-    if (!buffer.try_map_to(points, GL_WRITE_ONLY)) return false;
-    for (int k = 0; k < res.z; ++k)
-        for (int j = 0; j < res.y; ++j)
-            for (int i = 0; i < res.x; ++i)
-                *points++ = Vec3_cu(float(i), float(j), float(k));
-    const bool kept = buffer.unmap();
-    buffer.unbind();
-    return kept;
-}
-
-/// Gives the values texture, the vector and the grid-point buffer the size of res. A grid that
-/// does not fit is reported and leaves them all empty.
-void allocate_grid(const Vec3i_cu& res)
+/// Forgets what the last fill left for the draws and empties the buffers that held it.
+void drop_fill()
 {
     s_uploaded.valid = false;
+    s_points = 0;
+    s_capture = ECapture::NONE;
+    s_triangles = 0;
+    s_crossed.clear();
+    // Empty buffers: they take the size of what the next fill finds.
+    s_set->grid_points.reset();
+    s_set->grid_points = std::make_unique<GlBuffer_obj>(GL_ARRAY_BUFFER);
+    s_set->captured.reset();
+    s_set->captured = std::make_unique<GlBuffer_obj>(GL_ARRAY_BUFFER);
+}
+
+/// Gives the values texture and the vector the size of res, with empty buffers. A grid that does
+/// not fit is reported and leaves them all empty.
+void allocate_grid(const Vec3i_cu& res)
+{
+    drop_fill();
     {
         GLActiveTexUnitSave active(GL_TEXTURE0);
         GLEnabledSave tex3d(GL_TEXTURE_3D, true, GL_TRUE);
-        s_grid_ok =
-            grid_fits(res, max_3d_texture_size()) && allocate_values(res) && init_3D_grid_vbo(res);
+        s_grid_ok = grid_fits(res, max_3d_texture_size()) && allocate_values(res);
         if (!s_grid_ok) {
             glAssert(glBindTexture(GL_TEXTURE_3D, s_set->grid_tex));
             glAssert(glTexImage3D(GL_TEXTURE_3D, 0, GL_ALPHA32F_ARB, 0, 0, 0, 0, GL_ALPHA, GL_FLOAT,
                                   nullptr));
             std::vector<float>().swap(g_data_field);
-            s_set->grid_points.reset();
-            s_set->grid_points = std::make_unique<GlBuffer_obj>(GL_ARRAY_BUFFER);
         }
     }
     publish_handles();
@@ -251,9 +300,93 @@ void upload_field()
                              g_data_field.data()));
 }
 
+/// Gives `buffer` room for `needed` items of `floats` floats each (at most `limit` items, at least
+/// `floor` once it holds any); false, with the buffer empty, when the driver has no room.
+bool reserve(GlBuffer_obj& buffer, int64_t needed, int floats, int64_t limit, int64_t floor)
+{
+    const int64_t current = buffer.size() / floats;
+    const int64_t capacity = buffer_capacity(needed, current, limit, std::min(floor, limit));
+    if (capacity == current) return true;
+    return buffer.try_set_data(int(capacity * floats), nullptr, GL_DYNAMIC_DRAW);
+}
+
+/// Loads the crossed grid points that the last collection found into the grid-point buffer.
+bool upload_points()
+{
+    GlBuffer_obj& buffer = *s_set->grid_points;
+    const int64_t n = s_crossed.points();
+    if (!reserve(buffer, n, k_point_floats, grid_point_count(g_world_resolution), k_min_points)) {
+        std::cerr << "WARNING: marching cubes: no room for the " << n
+                  << " grid points the surface crosses; it is not drawn." << std::endl;
+        return false;
+    }
+    if (n == 0) return true;
+    buffer.bind();
+    const GLintptr point_bytes = GLintptr(k_point_floats * sizeof(float));
+    GLintptr offset = 0;
+    s_crossed.for_each_run([&](const Vec3_cu* points, int64_t count) {
+        glAssert(glBufferSubData(GL_ARRAY_BUFFER, offset, GLsizeiptr(count) * point_bytes, points));
+        offset += GLintptr(count) * point_bytes;
+    });
+    buffer.unbind();
+    return true;
+}
+
 void set_vec3(const char* name, const Vec3_cu& v)
 {
     g_shader->set_uniform(name, v.x, v.y, v.z);
+}
+
+void bind_textures()
+{
+    // Bindings are per context, and other passes may have changed these units.
+    GLActiveTexUnitSave active(GL_TEXTURE0);
+    glAssert(glBindTexture(GL_TEXTURE_3D, g_3D_grid_tex));
+    glAssert(glActiveTexture(GL_TEXTURE1));
+    glAssert(glBindTexture(GL_TEXTURE_2D, g_edge_table_tex));
+    glAssert(glActiveTexture(GL_TEXTURE2));
+    glAssert(glBindTexture(GL_TEXTURE_2D, g_tri_table_tex));
+}
+
+/// Runs the geometry stage over the crossed grid points, drawing its triangles and, with
+/// `capture`, capturing them as well into the captured-triangle buffer.
+void run_grid_points(bool capture)
+{
+    bind_textures();
+    g_shader->use();
+    g_vbo_grid_points->bind();
+    glAssert(glEnableClientState(GL_VERTEX_ARRAY));
+    glAssert(glVertexPointer(3, GL_FLOAT, 0, 0));
+    if (capture) {
+        glAssert(glBindBufferBase(GL_TRANSFORM_FEEDBACK_BUFFER, 0, s_set->captured->get_id()));
+        glAssert(glBeginTransformFeedback(GL_TRIANGLES));
+    }
+    glAssert(glDrawArrays(GL_POINTS, 0, s_points));
+    if (capture) {
+        glAssert(glEndTransformFeedback());
+        glAssert(glBindBufferBase(GL_TRANSFORM_FEEDBACK_BUFFER, 0, 0));
+    }
+    glAssert(glDisableClientState(GL_VERTEX_ARRAY));
+    g_vbo_grid_points->unbind();
+    Shader_prog::unuse();
+}
+
+/// The captured triangles, in the current matrices and light: the pixels the geometry stage drew.
+void draw_captured()
+{
+    const GlBuffer_obj& buffer = *s_set->captured;
+    const GLsizei stride = GLsizei(k_vertex_floats * sizeof(float));
+    s_set->captured_program->use();
+    buffer.bind();
+    glAssert(glEnableClientState(GL_VERTEX_ARRAY));
+    glAssert(glEnableClientState(GL_NORMAL_ARRAY));
+    glAssert(glVertexPointer(3, GL_FLOAT, stride, nullptr));
+    glAssert(glNormalPointer(GL_FLOAT, stride, reinterpret_cast<const void*>(3 * sizeof(float))));
+    glAssert(glDrawArrays(GL_TRIANGLES, 0, GLsizei(3 * s_triangles)));
+    glAssert(glDisableClientState(GL_NORMAL_ARRAY));
+    glAssert(glDisableClientState(GL_VERTEX_ARRAY));
+    buffer.unbind();
+    Shader_prog::unuse();
 }
 
 } // namespace
@@ -273,11 +406,12 @@ void clean()
 {
     if (s_users == 0) return;
     if (--s_users > 0) return;
+    drop_fill();
     s_set.reset();
     withdraw_handles();
     s_program_ok = false;
+    s_capture_ok = false;
     s_grid_ok = false;
-    s_uploaded.valid = false;
 }
 
 void set_resolution(const Vec3i_cu& res)
@@ -337,32 +471,47 @@ void fill_3D_grid_with_scalar_field(const Node_implicit_surface* surface)
     // An untracked surface (revision 0) may have changed at any time.
     if (now.revision != 0 && now.same(s_uploaded)) return;
     s_uploaded.valid = false;
+    s_capture = ECapture::NONE;
     sample_grid(surface, box, g_world_resolution, g_data_field);
+    s_crossed.collect(g_data_field, g_world_resolution, k_isolevel);
     upload_field();
+    if (!upload_points()) return;
+    s_points = GLsizei(s_crossed.points());
+    s_triangles = s_crossed.triangles();
+    // Captured only when the count is known: the buffer is drawn whole.
+    const bool capture = s_capture_ok && s_crossed.exact() && s_triangles > 0 &&
+                         s_triangles <= k_max_captured_triangles;
+    s_capture = capture ? ECapture::PENDING : ECapture::NONE;
     s_uploaded = now;
 }
 
 void render_scalar_field()
 {
     assert(g_shader != nullptr);
-    if (!s_program_ok || !s_grid_ok || !s_uploaded.valid) return;
-    {
-        // Bindings are per context, and other passes may have changed these units.
-        GLActiveTexUnitSave active(GL_TEXTURE0);
-        glAssert(glBindTexture(GL_TEXTURE_3D, g_3D_grid_tex));
-        glAssert(glActiveTexture(GL_TEXTURE1));
-        glAssert(glBindTexture(GL_TEXTURE_2D, g_edge_table_tex));
-        glAssert(glActiveTexture(GL_TEXTURE2));
-        glAssert(glBindTexture(GL_TEXTURE_2D, g_tri_table_tex));
+    if (!s_program_ok || !s_grid_ok || !s_uploaded.valid || s_points == 0) return;
+    if (s_capture == ECapture::TAKEN) {
+        draw_captured();
+        return;
     }
-    g_shader->use();
-    g_vbo_grid_points->bind();
-    glAssert(glEnableClientState(GL_VERTEX_ARRAY));
-    glAssert(glVertexPointer(3, GL_FLOAT, 0, 0));
-    glAssert(glDrawArrays(GL_POINTS, 0, GLsizei(grid_point_count(g_world_resolution))));
-    glAssert(glDisableClientState(GL_VERTEX_ARRAY));
-    g_vbo_grid_points->unbind();
-    Shader_prog::unuse();
+    const bool capture =
+        s_capture == ECapture::PENDING && reserve(*s_set->captured, s_triangles, k_triangle_floats,
+                                                  k_max_captured_triangles, k_min_triangles);
+    run_grid_points(capture);
+    // A capture that found no room is not tried again for this fill.
+    s_capture = capture ? ECapture::TAKEN : ECapture::NONE;
+}
+
+Draw_state draw_state()
+{
+    Draw_state d;
+    const bool filled = s_uploaded.valid;
+    d.crossed_points = filled ? s_points : 0;
+    d.triangles = filled ? s_triangles : 0;
+    d.triangles_exact = filled && s_crossed.exact();
+    d.captured = filled && s_capture == ECapture::TAKEN;
+    d.points_buffer_bytes = s_set ? int64_t(s_set->grid_points->size()) * 4 : 0;
+    d.capture_buffer_bytes = s_set ? int64_t(s_set->captured->size()) * 4 : 0;
+    return d;
 }
 
 } // namespace Marching_cubes

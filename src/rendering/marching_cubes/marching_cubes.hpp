@@ -15,6 +15,7 @@
 #include "utils/vec3_cu.hpp"
 #include "utils/vec3i_cu.hpp"
 
+#include <cstdint>
 #include <vector>
 
 class GlBuffer_obj;
@@ -33,13 +34,15 @@ extern std::vector<float> g_data_field;
 // The shared OpenGL objects (owned by the set that init() builds; null, or 0, before it and
 // null, or -1, after the last clean()).
 extern Shader_prog* g_shader;
-extern GLuint g_3D_grid_tex;            ///< the values, unit 0
-extern GLuint g_edge_table_tex;         ///< g_edge_table, unit 1
-extern GLuint g_tri_table_tex;          ///< g_tri_table, unit 2
-extern GlBuffer_obj* g_vbo_grid_points; ///< one point per grid point: its index (i, j, k)
+extern GLuint g_3D_grid_tex;    ///< the values, unit 0
+extern GLuint g_edge_table_tex; ///< g_edge_table, unit 1
+extern GLuint g_tri_table_tex;  ///< g_tri_table, unit 2
+/// The grid points whose cube the level crosses, as their indices (i, j, k) in grid order: the
+/// last fill's, in a buffer that grows with what the fills find.
+extern GlBuffer_obj* g_vbo_grid_points;
 
-/// Builds the program, the table and value textures and the grid-point buffer for
-/// g_world_resolution, unless a set exists already; counts one user either way. The program's
+/// Builds the programs, the table and value textures for g_world_resolution and the (empty)
+/// grid-point buffer, unless a set exists already; counts one user either way. The program's
 /// shader files are read from g_shaders_dir. A program that cannot be built is reported on one
 /// line, and no implicit surface is drawn while it is in use.
 void init();
@@ -52,16 +55,32 @@ void clean();
 /// that fits is set.
 void set_resolution(const Vec3i_cu& res);
 
-/// Samples the surface on the grid over its own box and uploads the values. A box that cannot
-/// carry a grid is not sampled, and the next render_scalar_field() draws nothing. A surface
-/// whose revision() is unchanged since it was uploaded at this resolution is not sampled again.
+/// Samples the surface on the grid over its own box, uploads the values and the grid points whose
+/// cube the level crosses. A box that cannot carry a grid is not sampled, and the next
+/// render_scalar_field() draws nothing. A surface whose revision() is unchanged since it was
+/// uploaded at this resolution is not sampled again.
 void fill_3D_grid_with_scalar_field(const Node_implicit_surface* surface);
 
 /// Draws the triangles of level 0 of the values the last fill uploaded, in the current
-/// matrices, with the program's own surface colour and light 0. Binds its three textures itself
-/// (units 0, 1 and 2) and keeps the active unit; leaves no program current, no array buffer
-/// bound and the vertex array disabled.
+/// matrices, with the program's own surface colour and light 0. The first draw after a fill runs
+/// the geometry stage over the crossed grid points (binding its three textures itself, on units
+/// 0, 1 and 2, and keeping the active unit) and captures its triangles in the surface's own
+/// coordinates; later draws of the same fill, in any viewport, draw the captured triangles, with
+/// the same pixels. Leaves no program current, no array buffer bound and the vertex and normal
+/// arrays disabled.
 void render_scalar_field();
+
+/// What the last fill left for the draws (all 0 and false without one), for measurements.
+struct Draw_state
+{
+    int64_t crossed_points = 0;   ///< grid points drawn through the geometry stage
+    int64_t triangles = 0;        ///< the triangles the tables give for them
+    bool triangles_exact = false; ///< whether `triangles` is what the driver draws
+    bool captured = false;        ///< whether the next draw draws captured triangles
+    int64_t points_buffer_bytes = 0;
+    int64_t capture_buffer_bytes = 0;
+};
+Draw_state draw_state();
 
 /// Makes box the grid's box and gives the program the grid-to-world mapping.
 void set_world_bbox(const BBox_cu& box);

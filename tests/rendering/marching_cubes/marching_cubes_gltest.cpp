@@ -2,6 +2,7 @@
 
 #include "global.hpp"
 #include "hrbf/obj_hrbf.hpp"
+#include "rendering/marching_cubes/crossed_cubes.hpp"
 #include "rendering/marching_cubes/g_tables_mcubes.hpp"
 #include "rendering/marching_cubes/marching_cubes_cpu.hpp"
 #include "rendering/depth_peeling.hpp"
@@ -19,10 +20,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfloat>
+#include <cmath>
 #include <fstream>
 #include <functional>
 #include <limits>
 #include <sstream>
+#include <string>
 #include <vector>
 
 using namespace Marching_cubes;
@@ -54,11 +58,55 @@ int uniform_int(const char* name)
     return v;
 }
 
-Vec3_cu grid_point(int n)
+/// The first n points of the grid-point buffer.
+std::vector<Vec3_cu> buffer_points(int64_t n)
 {
-    float p[3] = {-1.f, -1.f, -1.f};
-    g_vbo_grid_points->get_data(n * 3 * 4, 3, p);
-    return Vec3_cu(p[0], p[1], p[2]);
+    std::vector<Vec3_cu> points(static_cast<size_t>(n));
+    if (n > 0) g_vbo_grid_points->get_data(0, int(3 * n), points.data());
+    return points;
+}
+
+/// The grid points, in grid order, whose cube the program turns into triangles for the values in
+/// g_data_field: those whose case is neither 0 nor 255.
+std::vector<Vec3_cu> crossed_points()
+{
+    const Vec3i_cu r = g_world_resolution;
+    std::vector<Vec3_cu> points;
+    for (int k = 0; k < r.z; ++k)
+        for (int j = 0; j < r.y; ++j)
+            for (int i = 0; i < r.x; ++i) {
+                const int cube = cube_case(g_data_field, r, i, j, k, 0.f);
+                if (cube != 0 && cube != 255) points.emplace_back(float(i), float(j), float(k));
+            }
+    return points;
+}
+
+/// The program run over every grid point of the last fill, as the draw did before it sent only
+/// the crossed ones: the reference for the triangles and the pixels.
+void draw_every_grid_point()
+{
+    const Vec3i_cu r = g_world_resolution;
+    std::vector<Vec3_cu> points;
+    for (int k = 0; k < r.z; ++k)
+        for (int j = 0; j < r.y; ++j)
+            for (int i = 0; i < r.x; ++i)
+                points.emplace_back(float(i), float(j), float(k));
+    GlBuffer_obj buffer(GL_ARRAY_BUFFER);
+    buffer.set_data(int(3 * points.size()), points.data(), GL_STATIC_DRAW);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, g_edge_table_tex);
+    glActiveTexture(GL_TEXTURE2);
+    glBindTexture(GL_TEXTURE_2D, g_tri_table_tex);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_3D, g_3D_grid_tex);
+    g_shader->use();
+    buffer.bind();
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, nullptr);
+    glDrawArrays(GL_POINTS, 0, GLsizei(points.size()));
+    glDisableClientState(GL_VERTEX_ARRAY);
+    buffer.unbind();
+    Shader_prog::unuse();
 }
 
 GLint tex3d_level(GLenum what)
@@ -86,6 +134,23 @@ GLuint count_query(GLenum target, const std::function<void()>& draw)
 GLuint count_primitives(const std::function<void()>& draw)
 {
     return count_query(GL_PRIMITIVES_GENERATED, draw);
+}
+
+struct Draw_counts
+{
+    long drawn;    ///< triangles that reach the rasteriser
+    long captured; ///< triangles captured
+    long sent;     ///< vertices submitted: grid points, or vertices of captured triangles
+};
+
+Draw_counts count_draw(const std::function<void()>& draw)
+{
+    GLuint drawn = 0, captured = 0;
+    const GLuint sent = count_query(GL_VERTICES_SUBMITTED_ARB, [&] {
+        drawn = count_primitives(
+            [&] { captured = count_query(GL_TRANSFORM_FEEDBACK_PRIMITIVES_WRITTEN, draw); });
+    });
+    return {long(drawn), long(captured), long(sent)};
 }
 
 /// The triangles the program should emit for the values in g_data_field: every grid point's cube
@@ -120,6 +185,47 @@ GLint get_int(GLenum what)
     return v;
 }
 
+/// Light 0 and the light model as a new context has them (the light along +z of the eye); the
+/// model-view matrix is the identity afterwards.
+void default_light()
+{
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    const float position[4] = {0.f, 0.f, 1.f, 0.f}, black[4] = {0.f, 0.f, 0.f, 1.f},
+                white[4] = {1.f, 1.f, 1.f, 1.f}, ambient[4] = {0.2f, 0.2f, 0.2f, 1.f};
+    glLightfv(GL_LIGHT0, GL_POSITION, position);
+    glLightfv(GL_LIGHT0, GL_AMBIENT, black);
+    glLightfv(GL_LIGHT0, GL_DIFFUSE, white);
+    glLightfv(GL_LIGHT0, GL_SPECULAR, white);
+    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
+}
+
+/// A perspective view of the unit box turned by `angle` degrees, lit by light 0 at the eye, with
+/// the depth test on, as a viewport draws an implicit surface.
+void look_at_unit_box(float angle)
+{
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glFrustum(-0.6, 0.6, -0.6, 0.6, 1.5, 10.);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    const float eye[4] = {0.f, 0.f, 0.f, 1.f};
+    glLightfv(GL_LIGHT0, GL_POSITION, eye);
+    glTranslatef(0.f, 0.f, -3.5f);
+    glRotatef(angle, 0.3f, 1.f, 0.2f);
+    glEnable(GL_DEPTH_TEST);
+}
+
+/// Pixels that differ between two pictures of one size.
+int differing_pixels(const QImage& a, const QImage& b)
+{
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            n += a.pixel(x, y) != b.pixel(x, y);
+    return n;
+}
+
 /// Pixels of the target's columns x0 to x1 that are not transparent black (its clear colour).
 int drawn_pixels(const Gl_offscreen& target, int x0 = 0, int x1 = -1)
 {
@@ -146,6 +252,23 @@ public:
 
 protected:
     void initializeGL() override {}
+};
+
+/// Any function over the unit box, for values a sphere does not give; revision 0 (untracked).
+class Field_surface : public Node_implicit_surface
+{
+public:
+    explicit Field_surface(std::function<float(const Vec3_cu&)> f) : _f(std::move(f)) {}
+    float f(const Vec3_cu& p) const override { return _f(p); }
+    Vec3_cu gf(const Vec3_cu&) const override { return Vec3_cu(1.f, 0.f, 0.f); }
+    float fngf(const Vec3_cu& p, Vec3_cu& g) const override
+    {
+        g = gf(p);
+        return f(p);
+    }
+    BBox_cu get_bbox() const override { return k_unit_box; }
+
+    std::function<float(const Vec3_cu&)> _f;
 };
 
 /// f = 3 (x - 0.3): a plane whose gradient has length 3.
@@ -187,7 +310,7 @@ protected:
 
 } // namespace
 
-TEST_F(Mcubes_gl, init_sets_up_the_program_textures_and_points)
+TEST_F(Mcubes_gl, init_sets_up_the_program_textures_and_an_empty_point_buffer)
 {
     GLint v = -1;
     glGetProgramiv(g_shader->_id, GL_LINK_STATUS, &v);
@@ -211,9 +334,10 @@ TEST_F(Mcubes_gl, init_sets_up_the_program_textures_and_points)
     EXPECT_EQ(uniform_int("triTableTex"), 2);
     EXPECT_EQ(get_world_step(), Vec3_cu(0.15625f, 0.15625f, 0.15625f));
 
-    EXPECT_EQ(g_vbo_grid_points->size(), 3 * 262144);
-    EXPECT_EQ(grid_point(0), Vec3_cu(0, 0, 0));
-    EXPECT_EQ(grid_point(262143), Vec3_cu(63, 63, 63));
+    // No buffer of a point per grid point: it holds what the fills find.
+    EXPECT_EQ(g_vbo_grid_points->size(), 0);
+    EXPECT_EQ(draw_state().crossed_points, 0);
+    EXPECT_EQ(draw_state().capture_buffer_bytes, 0);
     EXPECT_EQ(g_data_field.size(), 262144u);
     EXPECT_EQ(tex3d_level(GL_TEXTURE_WIDTH), 64);
     EXPECT_EQ(tex3d_level(GL_TEXTURE_DEPTH), 64);
@@ -234,15 +358,24 @@ TEST_F(Mcubes_gl, set_resolution_resizes_points_values_and_texture)
 {
     const Sphere_surface s(0.7f, k_unit_box);
     fill_3D_grid_with_scalar_field(&s);
+    ASSERT_GT(count_primitives(render_scalar_field), 0u);
     const std::vector<float> head(g_data_field.begin(), g_data_field.begin() + 4096);
 
     set_resolution(Vec3i_cu(8, 16, 32));
-    EXPECT_EQ(grid_point(8), Vec3_cu(0, 1, 0));
-    EXPECT_EQ(grid_point(128), Vec3_cu(0, 0, 1));
     EXPECT_EQ(g_data_field, head); // cut, not refilled, until the next fill
     EXPECT_EQ(tex3d_level(GL_TEXTURE_WIDTH), 8);
     EXPECT_EQ(tex3d_level(GL_TEXTURE_HEIGHT), 16);
     EXPECT_EQ(tex3d_level(GL_TEXTURE_DEPTH), 32);
+    // The points and triangles of the old grid are gone with it.
+    EXPECT_EQ(g_vbo_grid_points->size(), 0);
+    EXPECT_EQ(draw_state().capture_buffer_bytes, 0);
+    EXPECT_EQ(count_primitives(render_scalar_field), 0u);
+
+    fill_3D_grid_with_scalar_field(&s);
+    const std::vector<Vec3_cu> crossed = crossed_points();
+    ASSERT_GT(crossed.size(), 0u);
+    EXPECT_EQ(draw_state().crossed_points, int64_t(crossed.size()));
+    EXPECT_EQ(buffer_points(int64_t(crossed.size())), crossed);
 
     set_resolution(Vec3i_cu(4, 4, 4));
     EXPECT_EQ(uniform_vec3("dataStep"), Vec3_cu(2.5f, 2.5f, 2.5f));
@@ -277,55 +410,127 @@ TEST_F(Mcubes_gl, the_set_lives_until_its_last_user_cleans)
 
 TEST_F(Mcubes_gl, emits_the_triangles_of_the_tables_and_leaves_the_state_clean)
 {
+    ASSERT_TRUE(GLEW_ARB_pipeline_statistics_query);
     set_resolution(Vec3i_cu(32, 24, 20));
     // Inside the box, then cut by it (the last layer then crosses the level).
     for (float radius : {0.7f, 1.2f}) {
+        SCOPED_TRACE(testing::Message() << "radius " << radius);
         const Sphere_surface s(radius, k_unit_box, Vec3_cu(0.05f, -0.1f, 0.03f));
         fill_3D_grid_with_scalar_field(&s);
+        const long expected = reference_triangles();
+        const GLuint every_point = count_primitives(draw_every_grid_point);
+        EXPECT_EQ(long(every_point), expected);
+        EXPECT_GT(every_point, 100u);
+        EXPECT_EQ(draw_state().triangles, expected);
+        EXPECT_TRUE(draw_state().triangles_exact);
+
+        // The first draw: the geometry stage over the crossed grid points alone, all of its
+        // triangles captured as they are drawn.
+        const long crossed = long(crossed_points().size());
+        EXPECT_LT(crossed, 32L * 24 * 20 / 4);
         glActiveTexture(GL_TEXTURE3);
-        const GLuint gpu = count_primitives(render_scalar_field);
+        const Draw_counts first = count_draw(render_scalar_field);
         EXPECT_EQ(get_int(GL_ACTIVE_TEXTURE), GL_TEXTURE3);
         glActiveTexture(GL_TEXTURE0);
-        EXPECT_EQ(long(gpu), reference_triangles()) << "radius " << radius;
-        EXPECT_GT(gpu, 100u);
+        EXPECT_EQ(first.sent, crossed);
+        EXPECT_EQ(first.drawn, expected);
+        EXPECT_EQ(first.captured, expected);
+        EXPECT_TRUE(draw_state().captured);
+
+        // The next draws: the captured triangles alone.
+        const Draw_counts again = count_draw(render_scalar_field);
+        EXPECT_EQ(again.drawn, expected);
+        EXPECT_EQ(again.captured, 0);
+        EXPECT_EQ(again.sent, 3 * expected);
+        EXPECT_EQ(get_int(GL_CURRENT_PROGRAM), 0);
+        EXPECT_EQ(get_int(GL_ARRAY_BUFFER_BINDING), 0);
+        EXPECT_FALSE(glIsEnabled(GL_VERTEX_ARRAY));
+        EXPECT_FALSE(glIsEnabled(GL_NORMAL_ARRAY));
     }
-    ASSERT_TRUE(GLEW_ARB_pipeline_statistics_query);
-    EXPECT_EQ(count_query(GL_VERTICES_SUBMITTED_ARB, render_scalar_field), 32u * 24 * 20);
-    EXPECT_EQ(get_int(GL_CURRENT_PROGRAM), 0);
-    EXPECT_EQ(get_int(GL_ARRAY_BUFFER_BINDING), 0);
-    EXPECT_FALSE(glIsEnabled(GL_VERTEX_ARRAY));
+    EXPECT_EQ(get_int(GL_TRANSFORM_FEEDBACK_BUFFER_BINDING), 0);
 }
 
-// Texture bindings are per context, and another pass may have unbound unit 1.
+// The captured triangles go through each viewport's own matrices and light: the pixels of the
+// geometry stage, which are those it gives over every grid point.
+TEST_F(Mcubes_gl, the_captured_triangles_give_the_pixels_of_the_geometry_stage)
+{
+    const int size = 160;
+    const struct
+    {
+        const char* what;
+        Sphere_surface surface;
+    } cases[] = {
+        {"sphere_in_its_box", Sphere_surface(0.7f, k_unit_box, Vec3_cu(0.1f, -0.05f, 0.f))},
+        {"sphere_cut_by_its_box", Sphere_surface(1.15f, k_unit_box, Vec3_cu(0.1f, 0.f, 0.2f))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Gl_offscreen target(size);
+        fill_3D_grid_with_scalar_field(&c.surface);
+        // The first view's first draw runs the geometry stage; every other draws the captured
+        // triangles, which lie in the surface's own coordinates.
+        for (float angle : {0.f, 40.f, 125.f, 200.f, 290.f}) {
+            SCOPED_TRACE(testing::Message() << "turned by " << angle);
+            look_at_unit_box(angle);
+            target.clear(0.1f, 0.1f, 0.1f, 1.f);
+            draw_every_grid_point();
+            const QImage every_point = target.image();
+            for (int draw = 0; draw < 2; ++draw) {
+                target.clear(0.1f, 0.1f, 0.1f, 1.f);
+                render_scalar_field();
+                EXPECT_TRUE(draw_state().captured);
+                EXPECT_EQ(differing_pixels(target.image(), every_point), 0) << "draw " << draw;
+            }
+            EXPECT_GT(drawn_pixels(target), size * size / 8);
+            target.shoot(std::string("captured_") + c.what);
+        }
+    }
+    // Back to what the other tests draw with.
+    glDisable(GL_DEPTH_TEST);
+    default_light();
+}
+
+// Texture bindings are per context, and another pass may have unbound unit 1. Each draw either
+// runs the geometry stage (a surface filled anew) or draws the captured triangles.
 TEST_F(Mcubes_gl, draws_in_every_context_of_the_share_group)
 {
     set_resolution(Vec3i_cu(32, 32, 32));
-    const Sphere_surface s(0.7f, k_unit_box);
-    fill_3D_grid_with_scalar_field(&s);
-    int first = 0, after_unbind = 0, second = 0;
-    {
-        Gl_offscreen target(32);
-        render_scalar_field();
-        first = drawn_pixels(target);
-        target.clear();
-        glActiveTexture(GL_TEXTURE1);
-        glBindTexture(GL_TEXTURE_2D, 0);
-        glActiveTexture(GL_TEXTURE0);
-        render_scalar_field();
-        after_unbind = drawn_pixels(target);
+    const Sphere_surface s(0.7f, k_unit_box); // untracked: every fill samples it again
+    for (bool refill : {true, false}) {
+        SCOPED_TRACE(refill ? "geometry stage" : "captured");
+        const auto draw = [&] {
+            if (refill) fill_3D_grid_with_scalar_field(&s);
+            render_scalar_field();
+            EXPECT_EQ(draw_state().captured, true);
+        };
+        fill_3D_grid_with_scalar_field(&s);
+        QImage first, after_unbind, second;
+        {
+            Gl_offscreen target(32);
+            default_light();
+            render_scalar_field();
+            first = target.image();
+            target.clear();
+            glActiveTexture(GL_TEXTURE1);
+            glBindTexture(GL_TEXTURE_2D, 0);
+            glActiveTexture(GL_TEXTURE0);
+            draw();
+            after_unbind = target.image();
+            EXPECT_GT(drawn_pixels(target), 300); // a disc of radius 0.7 of the 32 x 32 view
+        }
+        {
+            Shared_widget other;
+            other.makeCurrent();
+            Gl_offscreen target(32);
+            default_light();
+            draw();
+            second = target.image();
+            EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+        }
+        Gl_test_env::make_current();
+        EXPECT_EQ(differing_pixels(after_unbind, first), 0);
+        EXPECT_EQ(differing_pixels(second, first), 0);
     }
-    {
-        Shared_widget other;
-        other.makeCurrent();
-        Gl_offscreen target(32);
-        render_scalar_field(); // the same surface: no new fill
-        second = drawn_pixels(target);
-        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
-    }
-    Gl_test_env::make_current();
-    EXPECT_GT(first, 300); // a disc of radius 0.7 of the 32 x 32 view
-    EXPECT_EQ(after_unbind, first);
-    EXPECT_EQ(second, first);
 }
 
 // The peeler's passes bind their own textures on units 0 and 1 before the implicit surfaces.
@@ -350,22 +555,135 @@ TEST_F(Mcubes_gl, draws_after_a_peeled_mesh_in_the_same_frame)
     render_scalar_field();
     const QImage alone = target.image();
 
-    target.clear();
-    ctx._peeler->set_render_func(&strip);
-    ctx._peeler->set_background(size, size, ctx._pbo_color.get(), ctx._pbo_depth.get());
-    ctx._peeler->peel(0.5f);
-    target.bind();
-    render_scalar_field();
-    const QImage peeled = target.image();
-    target.shoot("surface_after_peeling");
+    // Drawn by the geometry stage (a surface filled anew), then from the captured triangles.
+    for (bool refill : {true, false}) {
+        SCOPED_TRACE(refill ? "geometry stage" : "captured");
+        target.clear();
+        ctx._peeler->set_render_func(&strip);
+        ctx._peeler->set_background(size, size, ctx._pbo_color.get(), ctx._pbo_depth.get());
+        ctx._peeler->peel(0.5f);
+        target.bind();
+        if (refill) fill_3D_grid_with_scalar_field(&s);
+        render_scalar_field();
+        const QImage peeled = target.image();
+        target.shoot("surface_after_peeling");
 
-    EXPECT_GT(drawn_pixels(target, 0, size / 10), 0); // the strip
-    int differ = 0;
-    for (int y = 0; y < size; ++y)
-        for (int x = size / 8; x < size; ++x)
-            differ += alone.pixel(x, y) != peeled.pixel(x, y);
-    EXPECT_EQ(differ, 0);
-    EXPECT_GT(drawn_pixels(target, size / 8, size), 500);
+        EXPECT_GT(drawn_pixels(target, 0, size / 10), 0); // the strip
+        int differ = 0;
+        for (int y = 0; y < size; ++y)
+            for (int x = size / 8; x < size; ++x)
+                differ += alone.pixel(x, y) != peeled.pixel(x, y);
+        EXPECT_EQ(differ, 0);
+        EXPECT_GT(drawn_pixels(target, size / 8, size), 500);
+    }
+}
+
+// Values whose side a driver may choose (a NaN, a subnormal it may flush to zero) leave the
+// count of triangles unknown: such a fill is drawn by the geometry stage every time, and gives
+// what the program gives over every grid point.
+TEST_F(Mcubes_gl, a_fill_whose_triangles_cannot_be_counted_runs_the_geometry_stage_each_time)
+{
+    ASSERT_TRUE(GLEW_ARB_pipeline_statistics_query);
+    set_resolution(Vec3i_cu(24, 24, 24));
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct
+    {
+        const char* what;
+        Field_surface surface;
+    } cases[] = {
+        {"a sphere with a NaN cap",
+         Field_surface([nan](const Vec3_cu& p) { return p.x > 0.4f ? nan : p.dot(p) - 0.5f; })},
+        {"a subnormal half space",
+         Field_surface([](const Vec3_cu& p) { return p.y < 0.f ? -1e-40f : p.dot(p) - 0.5f; })},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fill_3D_grid_with_scalar_field(&c.surface);
+        EXPECT_FALSE(draw_state().triangles_exact);
+        const GLuint every_point = count_primitives(draw_every_grid_point);
+        EXPECT_GT(every_point, 0u);
+        const long crossed = draw_state().crossed_points;
+        for (int draw = 0; draw < 2; ++draw) {
+            GLuint triangles = 0;
+            const GLuint sent = count_query(GL_VERTICES_SUBMITTED_ARB, [&] {
+                triangles = count_primitives(render_scalar_field);
+            });
+            EXPECT_EQ(triangles, every_point) << "draw " << draw;
+            EXPECT_EQ(long(sent), crossed) << "draw " << draw;
+            EXPECT_FALSE(draw_state().captured);
+        }
+    }
+}
+
+// Without it the surfaces are drawn all the same, by the geometry stage at every draw.
+TEST_F(Mcubes_gl, a_missing_capture_stage_leaves_every_draw_to_the_geometry_stage)
+{
+    ASSERT_TRUE(GLEW_ARB_pipeline_statistics_query);
+    Scratch_dir shaders;
+    for (const char* name : {"mcubes.vs", "mcubes.gs", "mcubes.fs"}) {
+        std::ifstream in(std::string(QV_SHADERS_DIR) + "/marching_cubes/" + name);
+        std::stringstream text;
+        text << in.rdbuf();
+        shaders.write(std::string("marching_cubes/") + name, text.str());
+    }
+    clean();
+    g_shaders_dir = shaders.folder();
+    testing::internal::CaptureStderr();
+    init();
+    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string missing = "error : could not read shader file :" + shaders.folder();
+    EXPECT_EQ(err, missing + "/marching_cubes/mcubes_captured.vs\n" + missing +
+                       "/marching_cubes/mcubes_captured.gs\n");
+
+    set_resolution(Vec3i_cu(16, 16, 16));
+    const Sphere_surface s(0.7f, k_unit_box);
+    fill_3D_grid_with_scalar_field(&s);
+    const long expected = reference_triangles();
+    const long crossed = long(crossed_points().size());
+    for (int draw = 0; draw < 2; ++draw) {
+        GLuint triangles = 0;
+        const GLuint sent = count_query(GL_VERTICES_SUBMITTED_ARB,
+                                        [&] { triangles = count_primitives(render_scalar_field); });
+        EXPECT_EQ(long(triangles), expected) << "draw " << draw;
+        EXPECT_EQ(long(sent), crossed) << "draw " << draw;
+        EXPECT_FALSE(draw_state().captured);
+    }
+    EXPECT_EQ(draw_state().capture_buffer_bytes, 0);
+    clean();
+    g_shaders_dir = QV_SHADERS_DIR;
+    init();
+}
+
+// The grid-point buffer holds what the fills find: it grows with a larger surface and shrinks
+// back with a smaller one, and never holds a point per grid point.
+TEST_F(Mcubes_gl, the_point_buffer_follows_what_the_fills_find)
+{
+    const int64_t grid = 64 * 64 * 64;
+    int64_t last_size = 0;
+    const struct
+    {
+        float radius;
+        bool larger;
+    } fills[] = {{0.2f, true}, {0.9f, true}, {0.2f, false}};
+    for (const auto& [radius, larger] : fills) {
+        SCOPED_TRACE(testing::Message() << "radius " << radius);
+        const Sphere_surface s(radius, k_unit_box);
+        fill_3D_grid_with_scalar_field(&s);
+        const int64_t crossed = int64_t(crossed_points().size());
+        const int64_t held = g_vbo_grid_points->size() / 3;
+        EXPECT_EQ(draw_state().crossed_points, crossed);
+        EXPECT_GE(held, crossed);
+        EXPECT_LE(held, std::max<int64_t>(4096, crossed * 2));
+        EXPECT_LT(held, grid / 10);
+        EXPECT_EQ(buffer_points(crossed), crossed_points());
+        render_scalar_field();
+        EXPECT_GE(draw_state().capture_buffer_bytes, 72 * draw_state().triangles);
+        if (larger)
+            EXPECT_GT(held, last_size);
+        else
+            EXPECT_LT(held, last_size);
+        last_size = held;
+    }
 }
 
 TEST_F(Mcubes_gl, an_unchanged_surface_is_not_sampled_again)
@@ -378,18 +696,27 @@ TEST_F(Mcubes_gl, an_unchanged_surface_is_not_sampled_again)
 
     fill_3D_grid_with_scalar_field(&s);
     EXPECT_EQ(s._calls, n);
-    const GLuint triangles = count_primitives(render_scalar_field);
+    const long triangles = long(count_primitives(render_scalar_field));
     fill_3D_grid_with_scalar_field(&s); // a redraw, or another viewport
     EXPECT_EQ(s._calls, n);
-    EXPECT_EQ(count_primitives(render_scalar_field), triangles);
+    EXPECT_EQ(long(count_primitives(render_scalar_field)), triangles);
+
+    EXPECT_TRUE(draw_state().captured); // the same fill: its captured triangles
 
     s._revision = 6; // an edit
     fill_3D_grid_with_scalar_field(&s);
     EXPECT_EQ(s._calls, 2 * n);
+    EXPECT_FALSE(draw_state().captured);
     fill_3D_grid_with_scalar_field(&other); // a second object in the frame
     EXPECT_EQ(other._calls, n);
+    // Its own triangles, not those captured for the first.
+    const long others = reference_triangles();
+    ASSERT_NE(triangles, others);
+    EXPECT_EQ(long(count_primitives(render_scalar_field)), others);
+    EXPECT_EQ(long(count_primitives(render_scalar_field)), others);
     fill_3D_grid_with_scalar_field(&s);
     EXPECT_EQ(s._calls, 3 * n);
+    EXPECT_EQ(long(count_primitives(render_scalar_field)), triangles);
     set_resolution(Vec3i_cu(16, 16, 8));
     fill_3D_grid_with_scalar_field(&s);
     EXPECT_EQ(s._calls, 3 * n + n / 2);
