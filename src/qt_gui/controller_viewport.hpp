@@ -6,16 +6,15 @@
 class Camera;
 class Gizmo;
 class GlPick_FBO;
-class Main_window;
-class OGL_widget;
 class Picker;
 class QString;
 class Scene_tree;
 
 /// What the event controllers use of their viewport: its camera and pivot, its gizmo, its
 /// on-screen messages, its mouse tracking and cursor, and the scene picker, tree and picking
-/// frame buffer of its renderer. The viewport widget provides it; the controllers' state
-/// machines also run on a stand-in.
+/// frame buffer of its renderer. The controllers reach their viewport through this alone: the
+/// viewport widget provides it (OGL_widget_viewport), and the controllers' state machines also
+/// run on a stand-in.
 class Controller_viewport
 {
 public:
@@ -52,8 +51,4 @@ public:
     virtual Scene_tree* scene_tree() = 0;
     /// The viewport's id-picking frame buffer, null before the renderer exists.
     virtual GlPick_FBO* pick_fbo() = 0;
-
-    /// The viewport widget, and its main window; null for a stand-in.
-    virtual OGL_widget* widget() { return nullptr; }
-    virtual Main_window* main_window() { return nullptr; }
 };

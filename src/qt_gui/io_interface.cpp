@@ -1,23 +1,15 @@
 #include "qt_gui/io_interface.hpp"
 
 #include "qt_gui/camera_navigation.hpp"
-#include "qt_gui/ogl_widget_viewport.hpp"
 #include "rendering/camera.hpp"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
 
-IO_interface::IO_interface(OGL_widget* gl_widget)
-    : IO_interface(std::unique_ptr<Controller_viewport>(new Ogl_widget_viewport(gl_widget)))
-{
-}
-
 IO_interface::IO_interface(std::unique_ptr<Controller_viewport> viewport)
     : IO_interface(viewport->camera())
 {
-    _gl_widget = viewport->widget();
-    _main_win = viewport->main_window();
     _viewport = std::move(viewport);
 }
 
@@ -25,9 +17,9 @@ IO_interface::IO_interface(Camera* cam)
     : QObject(nullptr), _is_enter_pressed(false), _is_return_pressed(false),
       _is_ctrl_pressed(false), _is_alt_pressed(false), _is_tab_pressed(false),
       _is_shift_pressed(false), _is_space_pressed(false), _is_right_pressed(false),
-      _is_left_pressed(false), _is_mid_pressed(false), _move_cam(true), _gl_widget(nullptr),
-      _main_win(nullptr), _cam(cam), _old_x(0.f), _old_y(0.f), _saved_near(cam ? cam->_near : 1.f),
-      _move_speed(1.2f), _rot_speed(0.015f), _turntable_sign(-1.f)
+      _is_left_pressed(false), _is_mid_pressed(false), _move_cam(true), _cam(cam), _old_x(0.f),
+      _old_y(0.f), _saved_near(cam ? cam->_near : 1.f), _move_speed(1.2f), _rot_speed(0.015f),
+      _turntable_sign(-1.f)
 {
 }
 

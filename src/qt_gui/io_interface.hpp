@@ -9,7 +9,6 @@
 #include <memory>
 
 class Camera;
-class Main_window;
 class OGL_widget;
 class QKeyEvent;
 class QMouseEvent;
@@ -32,10 +31,12 @@ class IO_interface : public QObject
     Q_OBJECT
 
 public:
-    /// A controller of the viewport widget gl_widget, moving its camera.
-    explicit IO_interface(OGL_widget* gl_widget);
     /// A controller of the viewport that `viewport` stands for (owned), moving its camera.
     explicit IO_interface(std::unique_ptr<Controller_viewport> viewport);
+    /// A controller of the viewport widget gl_widget, seen through an OGL_widget_viewport. Defined
+    /// with that adapter, as are the other controllers' constructors from a widget: a controller
+    /// knows its viewport only as a Controller_viewport.
+    explicit IO_interface(OGL_widget* gl_widget);
     /// A controller bound to a camera alone, with no viewport (what a picker's hook needs): it
     /// keeps the flags but cannot navigate, having no pivot.
     explicit IO_interface(Camera* cam);
@@ -123,9 +124,7 @@ public:
     bool _move_cam;
     /// How the controller reaches its viewport; null for a controller bound to a camera alone.
     std::unique_ptr<Controller_viewport> _viewport;
-    OGL_widget* _gl_widget; ///< not owned; null for a controller bound to a camera alone
-    Main_window* _main_win; ///< not owned
-    Camera* _cam;           ///< the viewport's camera (not owned)
+    Camera* _cam; ///< the viewport's camera (not owned)
     /// Last mouse position: x from the left edge, y from the bottom edge.
     float _old_x, _old_y;
     /// Near plane to restore when the camera returns to perspective.

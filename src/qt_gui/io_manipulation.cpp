@@ -2,7 +2,6 @@
 
 #include "qt_gui/common/gizmo/gizmo.hpp"
 #include "qt_gui/manip_transforms.hpp"
-#include "qt_gui/ogl_widget_viewport.hpp"
 #include "qt_gui/transform_status_text.hpp"
 #include "qt_gui/typed_value.hpp"
 #include "scene_tree/picker_changes.hpp"
@@ -12,19 +11,12 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QWheelEvent>
 
 #include <algorithm>
 #include <cassert>
 #include <cmath>
 
 using namespace EIO_Selection;
-
-IO_Manipulation::IO_Manipulation(OGL_widget* gl_widget, Scene_renderer* renderer)
-    : IO_Manipulation(std::unique_ptr<Controller_viewport>(new Ogl_widget_viewport(gl_widget)),
-                      renderer)
-{
-}
 
 IO_Manipulation::IO_Manipulation(std::unique_ptr<Controller_viewport> viewport,
                                  Scene_renderer* renderer)
@@ -34,8 +26,6 @@ IO_Manipulation::IO_Manipulation(std::unique_ptr<Controller_viewport> viewport,
       _axis(), _typed_chars(), _invert(false), _axis_line()
 {
 }
-
-IO_Manipulation::~IO_Manipulation() {}
 
 // -----------------------------------------------------------------------------
 // Recurring steps
@@ -367,16 +357,6 @@ void IO_Manipulation::mouseReleaseEvent(QMouseEvent* event)
         if (Gizmo* g = gizmo()) g->_show = false;
     }
     if (!_is_right_pressed && _right_click_cancelled) _right_click_cancelled = false;
-}
-
-void IO_Manipulation::wheelEvent(QWheelEvent* event)
-{
-    IO_Selection::wheelEvent(event);
-}
-
-void IO_Manipulation::keyReleaseEvent(QKeyEvent* event)
-{
-    IO_Selection::keyReleaseEvent(event);
 }
 
 // -----------------------------------------------------------------------------

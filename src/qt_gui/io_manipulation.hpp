@@ -33,18 +33,17 @@ public:
         float x, y;
     };
 
-    /// The controller of the viewport widget gl_widget, whose scene renderer is renderer.
-    IO_Manipulation(OGL_widget* gl_widget, Scene_renderer* renderer);
     /// The controller of the viewport that `viewport` stands for (owned).
     IO_Manipulation(std::unique_ptr<Controller_viewport> viewport, Scene_renderer* renderer);
-    ~IO_Manipulation() override;
+    /// The controller of the viewport widget gl_widget (defined with OGL_widget_viewport).
+    IO_Manipulation(OGL_widget* gl_widget, Scene_renderer* renderer);
 
+    // Each runs the selection controller's handling first, then the moves' own. The wheel and key
+    // releases have none of their own: the selection controller's handlers take them.
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
-    void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    void keyReleaseEvent(QKeyEvent* event) override;
 
     /// The constraint axis line and, while rotating or scaling, the dotted line from the
     /// projected pivot to the cursor. Needs the viewport's context current with the camera's

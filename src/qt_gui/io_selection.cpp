@@ -5,7 +5,6 @@
 #include "hrbf/sample_ref.hpp"
 #include "qt_gui/common/gizmo/gizmo.hpp"
 #include "qt_gui/manip_transforms.hpp"
-#include "qt_gui/ogl_widget_viewport.hpp"
 #include "rendering/camera.hpp"
 #include "scene_tree/obj.hpp"
 #include "scene_tree/picker.hpp"
@@ -18,12 +17,6 @@
 #include <set>
 
 using namespace EIO_Selection;
-
-IO_Selection::IO_Selection(OGL_widget* gl_widget, Scene_renderer* renderer)
-    : IO_Selection(std::unique_ptr<Controller_viewport>(new Ogl_widget_viewport(gl_widget)),
-                   renderer)
-{
-}
 
 IO_Selection::IO_Selection(std::unique_ptr<Controller_viewport> viewport, Scene_renderer* renderer)
     : IO_interface(std::move(viewport)), _move_mode(NO_MOVE), _picker(nullptr), _selection(),

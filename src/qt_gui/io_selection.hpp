@@ -38,11 +38,11 @@ class IO_Selection : public IO_interface, public Scene_tree_listener
     Q_OBJECT
 
 public:
-    /// A controller of the viewport widget gl_widget, whose scene renderer is renderer.
-    IO_Selection(OGL_widget* gl_widget, Scene_renderer* renderer);
-    /// A controller of the viewport (owned stand-in) whose scene renderer is renderer (null when
-    /// there is none: the viewport's scene picker and tree are used all the same).
+    /// A controller of the viewport (owned) whose scene renderer is renderer (null on a
+    /// stand-in: the viewport's scene picker and tree are used all the same).
     IO_Selection(std::unique_ptr<Controller_viewport> viewport, Scene_renderer* renderer);
+    /// A controller of the viewport widget gl_widget (defined with OGL_widget_viewport).
+    IO_Selection(OGL_widget* gl_widget, Scene_renderer* renderer);
     ~IO_Selection() override;
 
     void mousePressEvent(QMouseEvent* event) override;

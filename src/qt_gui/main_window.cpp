@@ -74,6 +74,10 @@ void Main_window::setup_viewports()
 {
     _ogl_viewports = new OGL_viewports(viewports_frame, this);
     viewports_frame->layout()->addWidget(_ogl_viewports);
+    connect(_ogl_viewports, SIGNAL(active_viewport_changed(int)), this, SLOT(active_viewport(int)));
+    connect(_ogl_viewports, SIGNAL(update_status(QString)), statusbar, SLOT(showMessage(QString)));
+    // Every input a viewport handles redraws all of them.
+    connect(_ogl_viewports, SIGNAL(viewport_input_handled()), this, SLOT(update_viewports()));
 }
 
 void Main_window::setup_toolbar()

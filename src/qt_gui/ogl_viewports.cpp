@@ -3,14 +3,13 @@
 #include "global.hpp"
 #include "qt_gui/draw_once.hpp"
 #include "qt_gui/frame_rate_stats.hpp"
-#include "qt_gui/main_window.hpp"
 #include "qt_gui/ogl_widget_hidden.hpp"
 #include "qt_gui/viewport_frame.hpp"
 #include "rendering/scene_renderer.hpp"
 #include "utils/gl_utils/glshoot.hpp"
 
+#include <QEvent>
 #include <QSplitter>
-#include <QStatusBar>
 #include <QVBoxLayout>
 
 #include <cassert>
@@ -31,13 +30,6 @@ OGL_viewports::OGL_viewports(QWidget* parent, Main_window* main_window)
     g_oglss = new GlShoot(10, 10, g_write_dir, "shot");
 
     set_viewports_layout(SINGLE);
-
-    if (_main_window) {
-        connect(this, SIGNAL(active_viewport_changed(int)), _main_window,
-                SLOT(active_viewport(int)));
-        connect(this, SIGNAL(update_status(QString)), _main_window->statusbar,
-                SLOT(showMessage(QString)));
-    }
 }
 
 OGL_viewports::~OGL_viewports() {}
@@ -134,6 +126,7 @@ OGL_widget* OGL_viewports::new_viewport(Viewport_frame* frame)
     OGL_widget* v = new OGL_widget(frame, _hidden_widget, _main_window);
     connect(v, SIGNAL(drawing()), this, SLOT(incr_frame_count()));
     connect(v, SIGNAL(clicked()), frame, SLOT(activate()));
+    connect(v, SIGNAL(input_handled()), this, SIGNAL(viewport_input_handled()));
     v->setMinimumSize(4, 4);
     // The viewport's own OpenGL set-up, also while the window is not shown yet.
     draw_once(v);

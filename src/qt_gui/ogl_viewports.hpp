@@ -18,7 +18,10 @@ class Viewport_frame;
 /// The frame of the main window that holds one, two or four viewports, each in a thin frame whose
 /// red border marks the current viewport. It first creates the hidden widget whose context every
 /// viewport shares, which starts OpenGL. It redraws all viewports in one pass when the main
-/// window asks and posts the frame rate to the status bar every tenth pass.
+/// window asks and has the frame rate posted every tenth pass (update_status).
+///
+/// It knows the main window only to hand it to its viewports: the window connects to its
+/// signals, the viewports' input_handled() among them.
 class OGL_viewports : public QFrame
 {
     Q_OBJECT
@@ -60,6 +63,8 @@ signals:
     void frame_count_changed(int);
     void active_viewport_changed(int id);
     void update_status(QString);
+    /// A viewport handled an input event (OGL_widget::input_handled).
+    void viewport_input_handled();
 
 private slots:
     void incr_frame_count();

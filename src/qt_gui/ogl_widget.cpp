@@ -9,7 +9,6 @@
 #include "qt_gui/selection_nearest.hpp"
 #include "qt_gui/io_disable.hpp"
 #include "qt_gui/io_manipulation.hpp"
-#include "qt_gui/main_window.hpp"
 #include "qt_gui/msge_stack.hpp"
 #include "rendering/render_context.hpp"
 #include "rendering/scene_renderer.hpp"
@@ -171,11 +170,6 @@ void OGL_widget::paintGL()
 // Events
 // -----------------------------------------------------------------------------
 
-void OGL_widget::update_all_viewports()
-{
-    if (_main_window) _main_window->update_viewports();
-}
-
 bool OGL_widget::event(QEvent* e)
 {
     // Tab goes to the controller and never moves the keyboard focus.
@@ -198,14 +192,14 @@ void OGL_widget::mousePressEvent(QMouseEvent* e)
     emit clicked();
     makeCurrent();
     _io->mousePressEvent(e);
-    update_all_viewports();
+    emit input_handled();
 }
 
 void OGL_widget::mouseReleaseEvent(QMouseEvent* e)
 {
     makeCurrent();
     _io->mouseReleaseEvent(e);
-    update_all_viewports();
+    emit input_handled();
 }
 
 void OGL_widget::mouseMoveEvent(QMouseEvent* e)
@@ -214,14 +208,14 @@ void OGL_widget::mouseMoveEvent(QMouseEvent* e)
     _mouse_y = e->y();
     makeCurrent();
     _io->mouseMoveEvent(e);
-    update_all_viewports();
+    emit input_handled();
 }
 
 void OGL_widget::wheelEvent(QWheelEvent* e)
 {
     makeCurrent();
     _io->wheelEvent(e);
-    update_all_viewports();
+    emit input_handled();
     e->accept();
 }
 
@@ -229,27 +223,27 @@ void OGL_widget::keyPressEvent(QKeyEvent* e)
 {
     makeCurrent();
     _io->keyPressEvent(e);
-    if (!e->isAutoRepeat()) update_all_viewports();
+    if (!e->isAutoRepeat()) emit input_handled();
 }
 
 void OGL_widget::keyReleaseEvent(QKeyEvent* e)
 {
     makeCurrent();
     _io->keyReleaseEvent(e);
-    update_all_viewports();
+    emit input_handled();
 }
 
 void OGL_widget::enterEvent(QEvent* e)
 {
     _mouse_inside = true;
-    update_all_viewports();
+    emit input_handled();
     e->ignore();
 }
 
 void OGL_widget::leaveEvent(QEvent* e)
 {
     _mouse_inside = false;
-    update_all_viewports();
+    emit input_handled();
     e->ignore();
 }
 

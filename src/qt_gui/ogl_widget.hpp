@@ -35,9 +35,12 @@ enum Pivot_t : int { USER = 3 };
 
 /// One OpenGL viewport: its camera, scene renderer, gizmo, selection shape, event controllers and
 /// on-screen messages. Every mouse, wheel and key event goes to the current controller, with this
-/// viewport's context current, and then the main window redraws all viewports. The paint step
-/// draws the scene, then the ground grid, the circle cursor, the manipulator guides, the gizmo
-/// and the messages.
+/// viewport's context current; then input_handled(), which the container passes on to the main
+/// window, has all viewports redrawn. The paint step draws the scene, then the ground grid, the
+/// circle cursor, the manipulator guides, the gizmo and the messages.
+///
+/// The controllers see the widget only as a Controller_viewport (OGL_widget_viewport), and it
+/// knows its main window only to hand it out (get_main_window).
 ///
 /// All viewports share the context of the container's hidden widget; the viewport's own OpenGL
 /// set-up (renderer, gizmo, manipulation controller) runs in initializeGL. Until then the
@@ -90,6 +93,10 @@ signals:
     void clicked();
     void drawing();
     void selected(Obj*);
+    /// After each handled mouse press, release and move, wheel step, key press (not an
+    /// auto-repeat) and key release, and when the pointer enters or leaves the viewport: every
+    /// viewport is to be redrawn.
+    void input_handled();
 
 protected:
     bool event(QEvent* e) override;
@@ -110,11 +117,9 @@ private:
     void init();
     /// The controller the viewport uses once its OpenGL set-up has run.
     void install_manipulation_controller();
-    /// The main window redraws every viewport.
-    void update_all_viewports();
 
 public:
-    // The controllers reach these directly.
+    // Read by the controllers through OGL_widget_viewport, by the container and the window.
     std::unique_ptr<Msge_stack> _msge_stack;
     bool _draw_gizmo;
     /// The camera keeps looking at the pivot; nothing sets it.

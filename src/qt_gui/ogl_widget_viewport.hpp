@@ -4,12 +4,16 @@
 
 class OGL_widget;
 
-/// What the event controllers use of a viewport widget, read from the widget at every call (the
-/// renderer and gizmo arrive in its OpenGL set-up, after the controllers may exist).
-class Ogl_widget_viewport : public Controller_viewport
+/// The viewport widget as its event controllers see it. Every call reads the widget afresh: the
+/// renderer and the gizmo arrive in its OpenGL set-up, after the controllers may exist.
+///
+/// The controllers' constructors from a widget (IO_interface(OGL_widget*) and the like) are
+/// defined with it: they hand the widget over as one of these, and the controller files need no
+/// widget header.
+class OGL_widget_viewport : public Controller_viewport
 {
 public:
-    explicit Ogl_widget_viewport(OGL_widget* widget) : _widget(widget) {}
+    explicit OGL_widget_viewport(OGL_widget* widget) : _widget(widget) {}
 
     Camera* camera() override;
     Vec3_cu pivot() const override;
@@ -25,9 +29,7 @@ public:
     Picker* scene_picker() override;
     Scene_tree* scene_tree() override;
     GlPick_FBO* pick_fbo() override;
-    OGL_widget* widget() override { return _widget; }
-    Main_window* main_window() override;
 
 private:
-    OGL_widget* _widget;
+    OGL_widget* _widget; ///< not owned
 };

@@ -42,15 +42,16 @@ protected:
 struct Probe_controller : public IO_Manipulation
 {
     Probe_controller(OGL_widget* w, std::vector<std::string>& log)
-        : IO_Manipulation(w, w->_renderer.get()), _log(log)
+        : IO_Manipulation(w, w->_renderer.get()), _widget(w), _log(log)
     {
     }
     void release_picker() override
     {
         // The scene picker the controller may hold is the renderer's: it must still exist.
-        _log.push_back(_gl_widget->_renderer ? "release_picker" : "release_picker too late");
+        _log.push_back(_widget->_renderer ? "release_picker" : "release_picker too late");
     }
     void focus_out() override { _log.push_back("focus_out"); }
+    OGL_widget* _widget;
     std::vector<std::string>& _log;
 };
 

@@ -40,8 +40,6 @@ public:
     Picker* scene_picker() override { return _real->scene_picker(); }
     Scene_tree* scene_tree() override { return _real->scene_tree(); }
     GlPick_FBO* pick_fbo() override { return _real->pick_fbo(); }
-    OGL_widget* widget() override { return _real->widget(); }
-    Main_window* main_window() override { return _real->main_window(); }
 
 private:
     std::unique_ptr<Controller_viewport> _real;
