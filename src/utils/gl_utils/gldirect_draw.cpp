@@ -65,14 +65,17 @@ GlDirect_draw::GlDirect_draw(bool use_int_shader, GLenum)
     GLDD_REFUSE_UNLESS((_gl_mode_to_our.size() == MODE_SIZE),
                        "Mmmh. forget to update '_gl_mode_to_our' map ?");
 
-    Shader_dd::init();
+    _program = Shader_dd::Holder::User(Shader_dd::holder());
 }
 
 GlDirect_draw::~GlDirect_draw()
 {
     clear();
-    Shader_dd::clear();
+    // _program releases the shared program after the batches.
 }
+
+GlDirect_draw::GlDirect_draw(GlDirect_draw&&) noexcept = default;
+GlDirect_draw& GlDirect_draw::operator=(GlDirect_draw&&) noexcept = default;
 
 // -----------------------------------------------------------------------------
 

@@ -9,7 +9,7 @@
 namespace Shader_dd {
 
 Shader_prog* phong_shader = nullptr;
-int acc = 0;
+const int& acc = holder().users();
 
 const char* src_vert = R"(#version 150
 #extension GL_EXT_gpu_shader4 : enable
@@ -78,13 +78,8 @@ void main()
 }
 )";
 
-void init()
+Program::Program()
 {
-    ++acc;
-    // Built once: an unmatched release before must not make a second program that
-    // would replace (and leak) the first.
-    if (phong_shader) return;
-
     Shader vs(GL_VERTEX_SHADER);
     Shader fs(GL_FRAGMENT_SHADER);
     const int vs_ok = vs.load_source(src_vert);
@@ -92,26 +87,33 @@ void init()
     const int fs_ok = fs.load_source(src_frag);
     assert(fs_ok);
 
-    phong_shader = new Shader_prog(vs, fs);
-    phong_shader->bind_attribute("inPosition", 0);
-    phong_shader->bind_attribute("inNormal", 1);
-    phong_shader->bind_attribute("inTexCoord", 2);
-    phong_shader->bind_attribute("inColor", 3);
-    const int linked = phong_shader->link();
+    _prog = std::make_unique<Shader_prog>(vs, fs);
+    _prog->bind_attribute("inPosition", 0);
+    _prog->bind_attribute("inNormal", 1);
+    _prog->bind_attribute("inTexCoord", 2);
+    _prog->bind_attribute("inColor", 3);
+    const int linked = _prog->link();
     assert(linked);
     (void)vs_ok;
     (void)fs_ok;
     (void)linked;
+    phong_shader = _prog.get();
     // vs and fs are released here; the program keeps them attached.
+}
+
+Program::~Program()
+{
+    phong_shader = nullptr;
+}
+
+void init()
+{
+    holder().acquire();
 }
 
 void clear()
 {
-    --acc;
-    if (acc <= 0) {
-        delete phong_shader;
-        phong_shader = nullptr;
-    }
+    holder().release();
 }
 
 } // namespace Shader_dd

@@ -277,7 +277,26 @@ TEST(GlDirect_draw, an_unmatched_release_does_not_make_a_second_program)
     DD::erase_shader();
     DD::erase_shader();
     EXPECT_EQ(Shader_dd::phong_shader, nullptr);
-    Shader_dd::acc = 0;
+    // Not counted below zero.
+    EXPECT_EQ(Shader_dd::acc, 0);
+}
+
+TEST(GlDirect_draw, an_unmatched_release_does_not_take_the_program_from_later_holders)
+{
+    ASSERT_EQ(Shader_dd::acc, 0);
+    DD::erase_shader();
+    DD::init_shader();
+    Shader_prog* held = Shader_dd::phong_shader;
+    ASSERT_NE(held, nullptr);
+    {
+        DD dd(true, GL_STATIC_DRAW);
+    }
+    // The start-up's hold still stands: the object that came and went took only its own.
+    EXPECT_EQ(Shader_dd::phong_shader, held);
+    EXPECT_TRUE(glIsProgram(held->_id));
+    EXPECT_EQ(Shader_dd::acc, 1);
+    DD::erase_shader();
+    EXPECT_EQ(Shader_dd::phong_shader, nullptr);
 }
 
 TEST(GlDirect_draw, set_matrix_puts_the_current_program_back)
