@@ -47,16 +47,16 @@ void remove_func(Data* d)
 
 } // namespace
 
-Obj_HRBF::Edit_pick::Edit_pick(Obj_HRBF* obj) : Picker(), _obj_hrbf(obj), _hrbf_io(nullptr)
+Obj_HRBF::Edit_pick::Edit_pick(Obj_HRBF* obj)
+    : Picker(), _obj_hrbf(obj), _hrbf_io(std::make_unique<Obj_hrbf_io>(obj))
 {
-    _hrbf_io = new Obj_hrbf_io(obj);
-    _picker_io = _hrbf_io;
+    _picker_io = _hrbf_io.get();
 }
 
 Obj_HRBF::Edit_pick::~Edit_pick()
 {
-    delete _hrbf_io;
     _picker_io = nullptr;
+    _hrbf_io.reset();
 }
 
 // -----------------------------------------------------------------------------
