@@ -73,8 +73,8 @@ public:
     GlDirect_draw& operator=(const GlDirect_draw&) = delete;
     /// Hands over the batches and the hold on the shared program; the moved-from
     /// object holds neither.
-    GlDirect_draw(GlDirect_draw&&) noexcept;
-    GlDirect_draw& operator=(GlDirect_draw&&) noexcept;
+    GlDirect_draw(GlDirect_draw&&);
+    GlDirect_draw& operator=(GlDirect_draw&&);
 
     // -- Recording
     void begin(GLenum mode);

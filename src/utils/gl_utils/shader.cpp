@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <iostream>
 #include <system_error>
+#include <utility>
 
 char* text_file_read(const char* path)
 {
@@ -93,7 +94,23 @@ Shader::Shader(const std::string& file, GLuint type) : _type(type)
 
 Shader::~Shader()
 {
-    glAssert(glDeleteShader(_id));
+    if (_id != 0) glAssert(glDeleteShader(_id));
+}
+
+Shader::Shader(Shader&& other) noexcept
+    : _id(std::exchange(other._id, 0u)), _type(other._type), _defines(std::move(other._defines))
+{
+}
+
+Shader& Shader::operator=(Shader&& other) noexcept
+{
+    if (this != &other) {
+        if (_id != 0) glAssert(glDeleteShader(_id));
+        _id = std::exchange(other._id, 0u);
+        _type = other._type;
+        _defines = std::move(other._defines);
+    }
+    return *this;
 }
 
 void Shader::add_define(const std::string& name, const std::string& value)

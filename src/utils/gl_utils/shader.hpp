@@ -10,7 +10,8 @@
 char* text_file_read(const char* path);
 
 /// Owns one GLSL shader object and the preprocessor defines put in front of
-/// its source at the next compilation.
+/// its source at the next compilation. It cannot be copied; a move hands the
+/// shader over and leaves the moved-from object owning nothing (name 0).
 class Shader
 {
 public:
@@ -25,6 +26,9 @@ public:
 
     Shader(const Shader&) = delete;
     Shader& operator=(const Shader&) = delete;
+    Shader(Shader&& other) noexcept;
+    /// Deletes the shader this object owned, then takes other's.
+    Shader& operator=(Shader&& other) noexcept;
 
     /// Records "#define name value" for the next compilation; a name recorded
     /// again gets the new value.

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <iostream>
 #include <string>
+#include <utility>
 
 Shader_prog::Shader_prog() : _vs_id(0), _gs_id(0), _fs_id(0)
 {
@@ -29,9 +30,34 @@ Shader_prog::Shader_prog(const Shader& vs, const Shader& fs) : _vs_id(0), _gs_id
 
 Shader_prog::~Shader_prog()
 {
+    delete_program();
+}
+
+Shader_prog::Shader_prog(Shader_prog&& other) noexcept
+    : _id(std::exchange(other._id, 0u)), _vs_id(std::exchange(other._vs_id, 0u)),
+      _gs_id(std::exchange(other._gs_id, 0u)), _fs_id(std::exchange(other._fs_id, 0u))
+{
+}
+
+Shader_prog& Shader_prog::operator=(Shader_prog&& other) noexcept
+{
+    if (this != &other) {
+        delete_program();
+        _id = std::exchange(other._id, 0u);
+        _vs_id = std::exchange(other._vs_id, 0u);
+        _gs_id = std::exchange(other._gs_id, 0u);
+        _fs_id = std::exchange(other._fs_id, 0u);
+    }
+    return *this;
+}
+
+void Shader_prog::delete_program()
+{
+    if (_id == 0) return;
     if (_vs_id != 0) glAssert(glDetachShader(_id, _vs_id));
     if (_fs_id != 0) glAssert(glDetachShader(_id, _fs_id));
     glAssert(glDeleteProgram(_id));
+    _id = _vs_id = _gs_id = _fs_id = 0;
 }
 
 int Shader_prog::set_shader(const Shader& sh)
