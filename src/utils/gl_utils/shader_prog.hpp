@@ -73,6 +73,9 @@ public:
 private:
     /// Location of the uniform; the program must be current.
     GLint uniform_location(const char* name) const;
+    /// Calls set(location) for the uniform: 1, or 0 without a call when the program has no
+    /// such active uniform.
+    template <class Set> int set_at(const char* name, Set set) const;
     /// Detaches the recorded shaders and deletes the program, if this object owns one.
     void delete_program();
 
