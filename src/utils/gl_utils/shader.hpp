@@ -18,8 +18,9 @@ public:
     /// Creates an empty shader object of `type` (vertex, geometry or fragment).
     explicit Shader(GLuint type);
 
-    /// Creates the shader and compiles the file's text (with no defines). An
-    /// unreadable file is reported and leaves the shader uncompiled.
+    /// Creates the shader and compiles the file's text (with no defines), as
+    /// load_file() reads it. An unreadable file is reported and leaves the
+    /// shader uncompiled.
     Shader(const std::string& file, GLuint type);
 
     ~Shader();
@@ -34,7 +35,8 @@ public:
     /// again gets the new value.
     void add_define(const std::string& name, const std::string& value);
 
-    /// Reads and compiles the file; 0 when it can't be read or doesn't compile.
+    /// Reads the file with the files it includes (read_shader_file()) and
+    /// compiles it; 0 when it can't be read or doesn't compile.
     int load_file(const std::string& file) const;
 
     /// Compiles `src` with the recorded defines in front; 1 if it compiled.

@@ -144,6 +144,55 @@ TEST(Shader, log_line_numbers_by_language_version)
     }
 }
 
+/// What compiling the file writes on the standard error stream; the compile must fail.
+std::string failed_compile_log(const std::string& path)
+{
+    Shader sh(GL_FRAGMENT_SHADER);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(sh.load_file(path), 0);
+    return testing::internal::GetCapturedStderr();
+}
+
+TEST(Shader, included_files_keep_their_own_line_numbers_in_the_log)
+{
+    // "#line" changed meaning in GLSL 3.30: both kinds of version keep the numbers.
+    for (const char* version : {"#version 150 compatibility", "#version 410"}) {
+        SCOPED_TRACE(version);
+        const std::string name = "shared.glsl";
+        const std::string main_text = std::string(version) + "\nout vec4 col;\n#include \"" +
+                                      temp_path(name).substr(temp_path(name).rfind('/') + 1) +
+                                      "\"\n\nvoid main() { col = colour(); FAULT }\n";
+        std::string fixed = main_text;
+        fixed.replace(fixed.find(" FAULT"), 6, "");
+        {
+            // The fault is on line 5 of the including file, source string 0.
+            const Temp_file shared(name, "\nvec4 colour() { return vec4(1.0); }\n");
+            const Temp_file file("main.frag", main_text);
+            const std::string err = failed_compile_log(file.path);
+            EXPECT_NE(err.find("0:5("), std::string::npos) << err;
+        }
+        {
+            // In the included file, source string 1, line 2.
+            const Temp_file shared(name, "\nvec4 colour() { FAULT }\n");
+            const Temp_file file("main.frag", fixed);
+            const std::string err = failed_compile_log(file.path);
+            EXPECT_NE(err.find("1:2("), std::string::npos) << err;
+        }
+    }
+}
+
+TEST(Shader, an_include_that_cannot_be_read_is_reported_like_a_missing_file)
+{
+    const std::string missing = temp_path("missing_include.glsl");
+    const std::string name = missing.substr(missing.rfind('/') + 1);
+    const Temp_file file("includer.frag", "#include \"" + name + "\"\nvoid main() {}\n");
+    testing::internal::CaptureStderr();
+    Shader sh(file.path, GL_FRAGMENT_SHADER);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "error : could not read shader file :" + missing + "\n");
+    EXPECT_EQ(sh.get_status(), 0);
+}
+
 TEST(Shader, file_constructor_compiles_and_missing_file_is_reported)
 {
     const Temp_file file("ok.vert", g_vert_src);
