@@ -130,6 +130,13 @@ int Shader::load_source(const char* src) const
     return 0;
 }
 
+Shader compiled_shader(GLuint type, const char* src)
+{
+    Shader sh(type);
+    if (sh.load_source(src) == 0) assert(false);
+    return sh;
+}
+
 int Shader::get_status() const
 {
     GLint status = 0;

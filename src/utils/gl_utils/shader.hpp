@@ -9,6 +9,12 @@
 /// free(); null when `path` is null, the file can't be read or it is empty.
 char* text_file_read(const char* path);
 
+class Shader;
+
+/// A shader of `type` compiled from `src`, a source built into the program: one that does
+/// not compile stops the program (assertion "false", after the compiler's log).
+Shader compiled_shader(GLuint type, const char* src);
+
 /// Owns one GLSL shader object and the preprocessor defines put in front of
 /// its source at the next compilation. It cannot be copied; a move hands the
 /// shader over and leaves the moved-from object owning nothing (name 0).

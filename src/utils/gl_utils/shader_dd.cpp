@@ -78,27 +78,19 @@ void main()
 }
 )";
 
+// The two shaders go when the constructor is done; the program keeps them attached.
 Program::Program()
+    : Shader_prog(compiled_shader(GL_VERTEX_SHADER, src_vert),
+                  compiled_shader(GL_FRAGMENT_SHADER, src_frag))
 {
-    Shader vs(GL_VERTEX_SHADER);
-    Shader fs(GL_FRAGMENT_SHADER);
-    const int vs_ok = vs.load_source(src_vert);
-    assert(vs_ok);
-    const int fs_ok = fs.load_source(src_frag);
-    assert(fs_ok);
-
-    _prog = std::make_unique<Shader_prog>(vs, fs);
-    _prog->bind_attribute("inPosition", 0);
-    _prog->bind_attribute("inNormal", 1);
-    _prog->bind_attribute("inTexCoord", 2);
-    _prog->bind_attribute("inColor", 3);
-    const int linked = _prog->link();
+    bind_attribute("inPosition", 0);
+    bind_attribute("inNormal", 1);
+    bind_attribute("inTexCoord", 2);
+    bind_attribute("inColor", 3);
+    const int linked = link();
     assert(linked);
-    (void)vs_ok;
-    (void)fs_ok;
     (void)linked;
-    phong_shader = _prog.get();
-    // vs and fs are released here; the program keeps them attached.
+    phong_shader = this;
 }
 
 Program::~Program()

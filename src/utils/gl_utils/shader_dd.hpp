@@ -5,10 +5,7 @@
 // colour as material. Built by the first holder, deleted with the last.
 
 #include "utils/gl_utils/counted_gl_set.hpp"
-
-#include <memory>
-
-class Shader_prog;
+#include "utils/gl_utils/shader_prog.hpp"
 
 namespace Shader_dd {
 
@@ -20,14 +17,10 @@ extern const char* src_frag;
 /// The program, compiled from src_vert and src_frag with the attribute locations of
 /// GlDirect_draw::Attr_t; a compile or link failure stops the program (after the log
 /// is printed). It publishes phong_shader while it exists.
-struct Program
+struct Program : public Shader_prog
 {
     Program();
     ~Program();
-    Program(const Program&) = delete;
-    Program& operator=(const Program&) = delete;
-
-    std::unique_ptr<Shader_prog> _prog;
 };
 
 /// The owner of the program: the OpenGL start-up and every GlDirect_draw are its users.

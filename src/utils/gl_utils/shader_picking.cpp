@@ -29,15 +29,13 @@ const char* Shader_picking::src_frag = "#version 410\n"
                                        "                      uint(gl_PrimitiveID + 1), 0u);\n"
                                        "}\n";
 
+// The two shaders go when the constructor is done; the program keeps them attached.
 Shader_picking::Program::Program()
+    : Shader_prog(compiled_shader(GL_VERTEX_SHADER, src_vert),
+                  compiled_shader(GL_FRAGMENT_SHADER, src_frag))
 {
-    Shader vs(GL_VERTEX_SHADER);
-    Shader fs(GL_FRAGMENT_SHADER);
-    if (vs.load_source(src_vert) == 0) assert(false);
-    if (fs.load_source(src_frag) == 0) assert(false);
-    _prog = std::make_unique<Shader_prog>(vs, fs);
-    _prog->link();
-    g_shader = _prog.get();
+    link();
+    g_shader = this;
     is_shaders_init = true;
 }
 

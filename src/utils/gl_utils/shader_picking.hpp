@@ -1,10 +1,7 @@
 #pragma once
 
 #include "utils/gl_utils/counted_gl_set.hpp"
-
-#include <memory>
-
-class Shader_prog;
+#include "utils/gl_utils/shader_prog.hpp"
 
 /// The one integer-picking program shared by every GlPick_FBO: built by the
 /// first picker, deleted with the last one.
@@ -13,14 +10,10 @@ struct Shader_picking
     /// The program, compiled from src_vert and src_frag (a stage that doesn't
     /// compile stops the program, a failed link is only reported); it publishes
     /// g_shader and is_shaders_init while it exists.
-    struct Program
+    struct Program : public Shader_prog
     {
         Program();
         ~Program();
-        Program(const Program&) = delete;
-        Program& operator=(const Program&) = delete;
-
-        std::unique_ptr<Shader_prog> _prog;
     };
 
     /// The owner of the program: every GlPick_FBO is one of its users.
