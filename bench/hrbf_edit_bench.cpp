@@ -50,7 +50,7 @@ void delete_samples(benchmark::State& state, int step)
     const int n = int(state.range(0));
     for (auto _ : state) {
         std::unique_ptr<Obj_HRBF> o = sphere_object(n);
-        Obj_HRBF::Edit_pick* pick = o->_picker;
+        Obj_HRBF::Edit_pick* pick = o->_picker.get();
         Data_set doomed;
         int k = 0;
         for (Sample_ref* r : o->_samples_ref)

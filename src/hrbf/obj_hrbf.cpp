@@ -39,16 +39,15 @@ uint64_t next_revision()
 } // namespace
 
 Obj_HRBF::Obj_HRBF()
-    : Obj(), _picker(nullptr), _normals_bo(nullptr), _positions_bo(nullptr), _colors_bo(nullptr),
-      _color_unselected(0.f, 0.f, 1.f, 1.f), _color_selected(1.f, 1.f, 0.f, 1.f),
+    : Obj(), _color_unselected(0.f, 0.f, 1.f, 1.f), _color_selected(1.f, 1.f, 0.f, 1.f),
       _normal_length(1.f), _line_width(2.f), _point_size(5.f), _display_samples(false),
       _bbox_valid(false), _revision(0)
 {
     _render_mode = EObj::IMPLICIT;
-    _picker = new Edit_pick(this);
-    _normals_bo = new GlBuffer_obj(GL_ARRAY_BUFFER);
-    _positions_bo = new GlBuffer_obj(GL_ARRAY_BUFFER);
-    _colors_bo = new GlBuffer_obj(GL_ARRAY_BUFFER);
+    _picker = std::make_unique<Edit_pick>(this);
+    _normals_bo = std::make_unique<GlBuffer_obj>(GL_ARRAY_BUFFER);
+    _positions_bo = std::make_unique<GlBuffer_obj>(GL_ARRAY_BUFFER);
+    _colors_bo = std::make_unique<GlBuffer_obj>(GL_ARRAY_BUFFER);
 
     // Four samples whose positions are their own normals.
     const Vec3_cu initial[4] = {Vec3_cu(-1.f, 0.f, 0.f), Vec3_cu(0.f, 1.f, 0.f),
@@ -65,10 +64,11 @@ Obj_HRBF::Obj_HRBF()
 
 Obj_HRBF::~Obj_HRBF()
 {
-    delete _picker;
-    delete _normals_bo;
-    delete _positions_bo;
-    delete _colors_bo;
+    // In the order they were made: the picker, then the normals, positions and colours.
+    _picker.reset();
+    _normals_bo.reset();
+    _positions_bo.reset();
+    _colors_bo.reset();
     for (Sample_ref* r : _samples_ref)
         delete r;
 }

@@ -11,6 +11,7 @@
 #include "utils/vec3_cu.hpp"
 
 #include <list>
+#include <memory>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -126,10 +127,10 @@ public:
                             const Color& color, std::vector<Vec3_cu>& positions,
                             std::vector<Vec3_cu>& lines, std::vector<Color>& colors);
 
-    Edit_pick* _picker;
-    GlBuffer_obj* _normals_bo;
-    GlBuffer_obj* _positions_bo;
-    GlBuffer_obj* _colors_bo;
+    std::unique_ptr<Edit_pick> _picker;
+    std::unique_ptr<GlBuffer_obj> _normals_bo;
+    std::unique_ptr<GlBuffer_obj> _positions_bo;
+    std::unique_ptr<GlBuffer_obj> _colors_bo;
     std::vector<std::list<Sample_ref*>::iterator> _idx_to_ref;
     std::list<Sample> _samples;
     std::list<Sample_ref*> _samples_ref;

@@ -5,6 +5,7 @@
 #include "scene_tree/obj_draw_guards.hpp"
 #include "utils/gl_utils/glassert.hpp"
 #include "utils/gl_utils/glpick_fbo.hpp"
+#include "utils/gl_utils/glprojection_save.hpp"
 #include "utils/gl_utils/glsave.hpp"
 #include "utils/mat3_cu.hpp"
 
@@ -47,16 +48,16 @@ void remove_func(Data* d)
 
 } // namespace
 
-Obj_HRBF::Edit_pick::Edit_pick(Obj_HRBF* obj) : Picker(), _obj_hrbf(obj), _hrbf_io(nullptr)
+Obj_HRBF::Edit_pick::Edit_pick(Obj_HRBF* obj)
+    : Picker(), _obj_hrbf(obj), _hrbf_io(std::make_unique<Obj_hrbf_io>(obj))
 {
-    _hrbf_io = new Obj_hrbf_io(obj);
-    _picker_io = _hrbf_io;
+    _picker_io = _hrbf_io.get();
 }
 
 Obj_HRBF::Edit_pick::~Edit_pick()
 {
-    delete _hrbf_io;
     _picker_io = nullptr;
+    _hrbf_io.reset();
 }
 
 // -----------------------------------------------------------------------------
@@ -181,41 +182,34 @@ bool Obj_HRBF::Edit_pick::select(Data_set& set, const Vec2i_cu& pos, const Param
     const Transfo eye = params.camera.get_eye_transfo();
     const Transfo proj = params.camera.get_proj_transfo();
 
-    // Both matrices are loaded here: what the last frame left in the projection need not be
-    // this camera's.
-    GLint matrix_mode = GL_MODELVIEW;
-    glAssert(glGetIntegerv(GL_MATRIX_MODE, &matrix_mode));
-    glAssert(glMatrixMode(GL_PROJECTION));
-    glAssert(glPushMatrix());
-    glAssert(glLoadMatrixf(proj.transpose().m));
-    glAssert(glMatrixMode(GL_MODELVIEW));
-    glAssert(glPushMatrix());
-    // clang-format off
-    glAssert(glLoadMatrixf( (eye * tr).transpose().m ));
-    // clang-format on
-
     Transfo mvp = (proj * eye * tr).transpose();
-    params.pick_fbo->begin(pos.x, pos.y, mvp.m);
     {
-        GLEnabledSave color_material(GL_COLOR_MATERIAL, true, GL_FALSE);
-        GLEnabledSave point_smooth(GL_POINT_SMOOTH, true, GL_FALSE);
-        GLEnabledSave lighting(GL_LIGHTING, true, GL_FALSE);
-        GLEnabledSave texture(GL_TEXTURE_2D, true, GL_FALSE);
-        GLLineWidthSave line_width(10.f * _obj_hrbf->_line_width);
-        GLPointSizeSave point_size(10.f * _obj_hrbf->_point_size);
-        // Point k and line k are both sample k: the primitive id alone names the sample.
-        _obj_hrbf->begin_draw_samples();
-        params.pick_fbo->set_name(0);
-        _obj_hrbf->draw_positions();
-        params.pick_fbo->set_name(1);
-        _obj_hrbf->draw_normals();
-        _obj_hrbf->end_draw_samples();
+        // Both matrices are loaded here.
+        GLProjectionSave projection(proj.transpose().m);
+        glAssert(glPushMatrix());
+        // clang-format off
+        glAssert(glLoadMatrixf( (eye * tr).transpose().m ));
+        // clang-format on
+
+        params.pick_fbo->begin(pos.x, pos.y, mvp.m);
+        {
+            GLEnabledSave color_material(GL_COLOR_MATERIAL, true, GL_FALSE);
+            GLEnabledSave point_smooth(GL_POINT_SMOOTH, true, GL_FALSE);
+            GLEnabledSave lighting(GL_LIGHTING, true, GL_FALSE);
+            GLEnabledSave texture(GL_TEXTURE_2D, true, GL_FALSE);
+            GLLineWidthSave line_width(10.f * _obj_hrbf->_line_width);
+            GLPointSizeSave point_size(10.f * _obj_hrbf->_point_size);
+            // Point k and line k are both sample k: the primitive id alone names the sample.
+            _obj_hrbf->begin_draw_samples();
+            params.pick_fbo->set_name(0);
+            _obj_hrbf->draw_positions();
+            params.pick_fbo->set_name(1);
+            _obj_hrbf->draw_normals();
+            _obj_hrbf->end_draw_samples();
+        }
+        glAssert(glMatrixMode(GL_MODELVIEW));
+        glAssert(glPopMatrix());
     }
-    glAssert(glMatrixMode(GL_MODELVIEW));
-    glAssert(glPopMatrix());
-    glAssert(glMatrixMode(GL_PROJECTION));
-    glAssert(glPopMatrix());
-    glAssert(glMatrixMode(GLenum(matrix_mode)));
 
     const GlPick_FBO::Ids ids = params.pick_fbo->end();
     const int id = ids._prim_id;

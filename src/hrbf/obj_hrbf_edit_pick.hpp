@@ -5,6 +5,8 @@
 #include "utils/mat3_cu.hpp"
 #include "utils/vec3_cu.hpp"
 
+#include <memory>
+
 class Obj_hrbf_io;
 
 /// The picker over the samples of one HRBF object: picks the sample under the mouse through the
@@ -69,5 +71,5 @@ public:
 
     Obj_HRBF* _obj_hrbf;
     /// The same object as Picker::_picker_io, typed; owned.
-    Obj_hrbf_io* _hrbf_io;
+    std::unique_ptr<Obj_hrbf_io> _hrbf_io;
 };

@@ -115,7 +115,7 @@ void IO_Selection::switch_edit_mode()
     } else {
         Obj_HRBF* hrbf = dynamic_cast<Obj_HRBF*>(_picker->_active);
         if (hrbf && hrbf->type_data() == EData::OBJECT && hrbf->type_object() == EObj::HRBF) {
-            _picker = hrbf->_picker;
+            _picker = hrbf->_picker.get();
             _picker->hold();
             _edit_mode = true;
             drop_placements([](const Data*) { return true; });

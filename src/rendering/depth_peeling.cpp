@@ -18,7 +18,7 @@ Shader_prog* g_shader_init = nullptr;
 Shader_prog* g_shader_peel = nullptr;
 Shader_prog* g_shader_blend = nullptr;
 Shader_prog* g_shader_final = nullptr;
-int count_peeler_inst = 0;
+const int& count_peeler_inst = programs_holder().users();
 bool is_shaders_init = false;
 bool is_shaders_usable = false;
 
@@ -26,12 +26,12 @@ namespace {
 
 /// Builds the program of one pass from its two files; false (with one line
 /// naming the program) when a stage did not compile or the link failed.
-bool build_pass(Shader_prog*& prog, const char* pass)
+bool build_pass(std::unique_ptr<Shader_prog>& prog, const char* pass)
 {
     const std::string base = g_shaders_dir + "/peeling/front_peeling_" + pass;
     Shader vs(base + "_vertex.glsl", GL_VERTEX_SHADER);
     Shader fs(base + "_fragment.glsl", GL_FRAGMENT_SHADER);
-    prog = new Shader_prog(vs, fs);
+    prog = std::make_unique<Shader_prog>(vs, fs);
     // A program missing a stage may still link, and would then draw the wrong thing.
     const bool ok = vs.get_status() == 1 && fs.get_status() == 1 && prog->link() == 1;
     if (!ok) {
@@ -46,25 +46,38 @@ bool build_pass(Shader_prog*& prog, const char* pass)
 
 } // namespace
 
-void init_shaders()
+Programs::Programs()
 {
-    delete_shaders();
-    bool ok = build_pass(g_shader_init, "init");
-    ok = build_pass(g_shader_blend, "blend") && ok;
-    ok = build_pass(g_shader_peel, "peel") && ok;
-    ok = build_pass(g_shader_final, "final") && ok;
+    bool ok = build_pass(_init, "init");
+    ok = build_pass(_blend, "blend") && ok;
+    ok = build_pass(_peel, "peel") && ok;
+    ok = build_pass(_final, "final") && ok;
+    g_shader_init = _init.get();
+    g_shader_blend = _blend.get();
+    g_shader_peel = _peel.get();
+    g_shader_final = _final.get();
     is_shaders_init = true;
     is_shaders_usable = ok;
 }
 
-void delete_shaders()
+Programs::~Programs()
 {
-    for (Shader_prog** p : {&g_shader_init, &g_shader_peel, &g_shader_blend, &g_shader_final}) {
-        delete *p;
-        *p = nullptr;
-    }
+    g_shader_init = nullptr;
+    g_shader_peel = nullptr;
+    g_shader_blend = nullptr;
+    g_shader_final = nullptr;
     is_shaders_init = false;
     is_shaders_usable = false;
+}
+
+void init_shaders()
+{
+    programs_holder().rebuild();
+}
+
+void delete_shaders()
+{
+    programs_holder().discard();
 }
 
 } // namespace Depth_peeling
@@ -165,16 +178,13 @@ void begin_target(GLuint fbo, float a)
 Peeler::Peeler()
     : _is_init(false), _depthTexId{0, 0}, _colorTexId{0, 0}, _fboId{0, 0}, _colorBlenderTexId(0),
       _colorBlenderFboId(0), _backgroundColorTexId(0), _backgroundDepthTexId(0),
-      _render_func(nullptr)
+      _render_func(nullptr), _programs(programs_holder())
 {
-    count_peeler_inst++;
-    if (!is_shaders_init) init_shaders();
 }
 
 Peeler::~Peeler()
 {
-    count_peeler_inst--;
-    if (count_peeler_inst == 0) delete_shaders();
+    _programs = Programs_holder::User();
     erase_gl_mem();
 }
 

@@ -15,26 +15,48 @@
 // The four programs of the passes are shared by every Peeler of the process: the
 // first one builds them, the last one deletes them.
 
+#include "utils/gl_utils/counted_gl_set.hpp"
 #include "utils/gl_utils/gl_includes.hpp"
+
+#include <memory>
 
 class GlBuffer_obj;
 class Shader_prog;
 
 namespace Depth_peeling {
 
-extern Shader_prog* g_shader_init;  ///< draws the nearest layer into the accumulation
-extern Shader_prog* g_shader_peel;  ///< draws the next layer behind the last one
-extern Shader_prog* g_shader_blend; ///< adds a peeled layer under the accumulation
-extern Shader_prog* g_shader_final; ///< composites the accumulation over the frame
-extern int count_peeler_inst;       ///< live Peeler instances
-extern bool is_shaders_init;        ///< the four programs exist
+// Handles into the shared programs (null while they don't exist); they own nothing.
+extern Shader_prog* g_shader_init;   ///< draws the nearest layer into the accumulation
+extern Shader_prog* g_shader_peel;   ///< draws the next layer behind the last one
+extern Shader_prog* g_shader_blend;  ///< adds a peeled layer under the accumulation
+extern Shader_prog* g_shader_final;  ///< composites the accumulation over the frame
+extern const int& count_peeler_inst; ///< live Peeler instances
+extern bool is_shaders_init;         ///< the four programs exist
 /// The four programs exist and each compiled both stages and linked; while
 /// false, peel() draws nothing.
 extern bool is_shaders_usable;
 
-/// Deletes the programs that exist and builds the four again from the
-/// "peeling" folder of g_shaders_dir. A program that can't be used is named in
-/// one "[ERROR] " line on the standard error stream.
+/// The four programs, built from the "peeling" folder of g_shaders_dir (a
+/// program that can't be used is named in one "[ERROR] " line on the standard
+/// error stream); they publish the handles above while they exist.
+struct Programs
+{
+    Programs();
+    ~Programs();
+    Programs(const Programs&) = delete;
+    Programs& operator=(const Programs&) = delete;
+
+    std::unique_ptr<Shader_prog> _init, _blend, _peel, _final;
+};
+
+/// The owner of the programs: every Peeler is one of its users.
+typedef Counted_gl_set<Programs> Programs_holder;
+inline Programs_holder& programs_holder()
+{
+    return Programs_holder::process_wide();
+}
+
+/// Deletes the programs that exist and builds the four again.
 void init_shaders();
 /// Deletes the programs that exist and marks them gone.
 void delete_shaders();
@@ -56,7 +78,8 @@ public:
     /// Counts the instance and builds the shared programs if they don't exist.
     /// Textures and frame buffers come with init_depth_peeling().
     Peeler();
-    /// The last instance deletes the shared programs. Must be initialised.
+    /// The last instance deletes the shared programs, then this one its
+    /// textures and frame buffers. Must be initialised.
     ~Peeler();
 
     Peeler(const Peeler&) = delete;
@@ -101,4 +124,7 @@ public:
     GLuint _backgroundColorTexId;
     GLuint _backgroundDepthTexId;
     Render* _render_func;
+
+private:
+    Depth_peeling::Programs_holder::User _programs;
 };

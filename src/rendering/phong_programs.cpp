@@ -17,23 +17,42 @@ Shader_prog* g_dummy_quad_shader = nullptr;
 namespace {
 
 /// A program of "<name>.vert" and "<name>.frag" under the shaders directory, linked.
-Shader_prog* build_vert_frag(const std::string& name)
+std::unique_ptr<Shader_prog> build_vert_frag(const std::string& name)
 {
     Shader vs(g_shaders_dir + "/" + name + ".vert", GL_VERTEX_SHADER);
     Shader fs(g_shaders_dir + "/" + name + ".frag", GL_FRAGMENT_SHADER);
-    Shader_prog* prog = new Shader_prog(vs, fs);
+    auto prog = std::make_unique<Shader_prog>(vs, fs);
     prog->link();
     return prog;
 }
 
+/// Sets `handle` to null when it still points at `prog`.
+void withdraw(Shader_prog*& handle, const std::unique_ptr<Shader_prog>& prog)
+{
+    if (prog && handle == prog.get()) handle = nullptr;
+}
+
 } // namespace
+
+Start_up_programs::~Start_up_programs()
+{
+    for (int i = 0; i < 4; ++i)
+        withdraw(g_phong_list[i], _phong[i]);
+    withdraw(g_ssao_shader, _ssao);
+    withdraw(g_normal_map_shader, _normal_map);
+    withdraw(g_dummy_quad_shader, _dummy_quad);
+}
 
 void load_shaders()
 {
-    erase_shaders();
-    g_ssao_shader = build_vert_frag("ssao");
-    g_normal_map_shader = build_vert_frag("normal_map");
-    g_dummy_quad_shader = build_vert_frag("dummy_quad");
+    start_up_programs().rebuild();
+    Start_up_programs& set = *start_up_programs().get();
+    set._ssao = build_vert_frag("ssao");
+    g_ssao_shader = set._ssao.get();
+    set._normal_map = build_vert_frag("normal_map");
+    g_normal_map_shader = set._normal_map.get();
+    set._dummy_quad = build_vert_frag("dummy_quad");
+    g_dummy_quad_shader = set._dummy_quad.get();
     init_phong_shaders();
 }
 
@@ -45,6 +64,8 @@ void init_phong_shaders()
     const Defines variants[4] = {
         {}, {{"TEXTURE_KD", kd}}, {{"TEXTURE_KD", kd}, {"TEXTURE_BUMP", bump}}, {}};
 
+    if (!start_up_programs().get()) start_up_programs().rebuild();
+    Start_up_programs& set = *start_up_programs().get();
     for (int i = 0; i < 4; ++i) {
         Shader vs(GL_VERTEX_SHADER);
         Shader gs(GL_GEOMETRY_SHADER_EXT);
@@ -56,7 +77,8 @@ void init_phong_shaders()
         gs.load_file(g_shaders_dir + "/phong.geom");
         fs.load_file(g_shaders_dir + "/phong.frag");
 
-        Shader_prog* prog = new Shader_prog();
+        set._phong[i] = std::make_unique<Shader_prog>();
+        Shader_prog* prog = set._phong[i].get();
         g_phong_list[i] = prog;
         prog->set_shader(vs);
         prog->set_shader(gs);
@@ -90,11 +112,7 @@ void DisableProgram()
 
 void erase_shaders()
 {
-    delete g_ssao_shader;
-    delete g_normal_map_shader;
-    delete g_dummy_quad_shader;
-    for (Shader_prog* p : g_phong_list)
-        delete p;
+    start_up_programs().discard();
 }
 
 void init_shaders_ptr_to_zero()

@@ -5,6 +5,7 @@
 #include "scene_tree/scene_tree.hpp"
 #include "utils/gl_utils/glassert.hpp"
 #include "utils/gl_utils/glpick_fbo.hpp"
+#include "utils/gl_utils/glprojection_save.hpp"
 #include "utils/gl_utils/glsave.hpp"
 
 #include <cassert>
@@ -90,13 +91,8 @@ bool Scene_renderer::Scene_picker::select(Data_set& res, const Vec2i_cu& pos, co
     std::vector<Obj*> table(scene->_objs.size(), nullptr);
     Use_shader_guard no_shader(false);
 
-    // The projection is loaded here: what the last frame left need not be this camera's.
-    GLint matrix_mode = GL_MODELVIEW;
-    glAssert(glGetIntegerv(GL_MATRIX_MODE, &matrix_mode));
-    glAssert(glMatrixMode(GL_PROJECTION));
-    glAssert(glPushMatrix());
-    glAssert(glLoadMatrixf(proj.transpose().m));
-    glAssert(glMatrixMode(GL_MODELVIEW));
+    // The projection is loaded here, until the pick has been read back.
+    const GLProjectionSave projection(proj.transpose().m);
 
     Transfo mvp = (proj * eye).transpose();
     fbo->begin(pos.x, pos.y, mvp.m);
@@ -126,10 +122,6 @@ bool Scene_renderer::Scene_picker::select(Data_set& res, const Vec2i_cu& pos, co
         }
     }
     const GlPick_FBO::Ids ids = fbo->end();
-
-    glAssert(glMatrixMode(GL_PROJECTION));
-    glAssert(glPopMatrix());
-    glAssert(glMatrixMode(GLenum(matrix_mode)));
 
     res.clear();
     if (ids._name_id < 0) return false;

@@ -114,7 +114,7 @@ protected:
     void SetUp() override
     {
         Gl_test_env::make_current();
-        pick = obj._picker;
+        pick = obj._picker.get();
     }
     void TearDown() override { EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR)); }
 
@@ -137,7 +137,7 @@ TEST_F(Edit_pick_fixture, construction)
     EXPECT_EQ(pick->_obj_hrbf, &obj);
     EXPECT_TRUE(pick->_selected.empty());
     EXPECT_EQ(pick->_active, nullptr);
-    EXPECT_EQ(pick->_picker_io, pick->_hrbf_io);
+    EXPECT_EQ(pick->_picker_io, pick->_hrbf_io.get());
     EXPECT_EQ(pick->_hrbf_io->_obj_hrbf, &obj);
 }
 

@@ -41,7 +41,7 @@ protected:
         cam.set_viewport(0, 0, width, height);
         cam.set_pos(Vec3_cu(0, 0, 5));
         cam.set_dir(Vec3_cu(0, 0, -1));
-        pick = obj._picker;
+        pick = obj._picker.get();
         pick->hold();
     }
     void TearDown() override { EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR)); }

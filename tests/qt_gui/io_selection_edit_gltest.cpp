@@ -70,7 +70,7 @@ TEST_F(Edit_fixture, tab_enters_and_leaves_the_sample_editing_of_the_active_hrbf
     v1.right_click(&hrbf);
     v1.tab();
     ASSERT_TRUE(io._edit_mode);
-    EXPECT_EQ(io._picker, hrbf._picker);
+    EXPECT_EQ(io._picker, hrbf._picker.get());
     EXPECT_TRUE(hrbf._display_samples);
     EXPECT_TRUE(io._selection.empty()); // the samples picker's selection
 

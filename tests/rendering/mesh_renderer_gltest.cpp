@@ -27,10 +27,9 @@ void build_phong_programs()
 
 void delete_phong_programs()
 {
-    for (Shader_prog*& p : g_phong_list) {
-        delete p;
-        p = nullptr;
-    }
+    erase_shaders();
+    for (Shader_prog* p : g_phong_list)
+        EXPECT_EQ(p, nullptr);
 }
 
 /// Light 0 straight along -z onto the square, diffuse only; no ambient.

@@ -1,5 +1,7 @@
 #include "utils/gl_utils/glbuffer_obj.hpp"
 
+#include <utility>
+
 int GlBuffer_obj::element_size(GLenum type)
 {
     switch (type) {
@@ -32,8 +34,36 @@ GlBuffer_obj::GlBuffer_obj(int nb_elt, int type, GLenum mode)
 
 GlBuffer_obj::~GlBuffer_obj()
 {
+    delete_name();
+}
+
+GlBuffer_obj::GlBuffer_obj(GlBuffer_obj&& other) noexcept
+    : _buffer_id(std::exchange(other._buffer_id, 0u)),
+      _is_cuda_registered(std::exchange(other._is_cuda_registered, false)),
+      _size_buffer(std::exchange(other._size_buffer, 0)), _data_ratio(other._data_ratio),
+      _type(other._type)
+{
+}
+
+GlBuffer_obj& GlBuffer_obj::operator=(GlBuffer_obj&& other) noexcept
+{
+    if (this != &other) {
+        delete_name();
+        _buffer_id = std::exchange(other._buffer_id, 0u);
+        _is_cuda_registered = std::exchange(other._is_cuda_registered, false);
+        _size_buffer = std::exchange(other._size_buffer, 0);
+        _data_ratio = other._data_ratio;
+        _type = other._type;
+    }
+    return *this;
+}
+
+void GlBuffer_obj::delete_name()
+{
     assert(!_is_cuda_registered);
+    if (_buffer_id == 0) return;
     glAssert(glDeleteBuffers(1, &_buffer_id));
+    _buffer_id = 0;
 }
 
 void GlBuffer_obj::bind() const

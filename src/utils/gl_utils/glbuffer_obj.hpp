@@ -6,6 +6,8 @@
 /// Owns one OpenGL buffer object (named at construction, deleted at destruction).
 /// Sizes count elements: 4 bytes each for the array, element-array, pixel-pack
 /// and pixel-unpack targets (a float or a 32-bit index), 1 byte for any other.
+/// It cannot be copied; a move hands the buffer over and leaves the moved-from
+/// object owning nothing (name 0, size 0), which it may still be assigned to.
 class GlBuffer_obj
 {
 public:
@@ -19,6 +21,9 @@ public:
 
     GlBuffer_obj(const GlBuffer_obj&) = delete;
     GlBuffer_obj& operator=(const GlBuffer_obj&) = delete;
+    GlBuffer_obj(GlBuffer_obj&& other) noexcept;
+    /// Deletes the buffer this object owned, then takes other's.
+    GlBuffer_obj& operator=(GlBuffer_obj&& other) noexcept;
 
     void bind() const;
     void unbind() const;
@@ -69,6 +74,8 @@ public:
 
 private:
     static int element_size(GLenum type);
+    /// Deletes the buffer name, if this object owns one.
+    void delete_name();
 
     GLuint _buffer_id;
     bool _is_cuda_registered;

@@ -65,14 +65,17 @@ GlDirect_draw::GlDirect_draw(bool use_int_shader, GLenum)
     GLDD_REFUSE_UNLESS((_gl_mode_to_our.size() == MODE_SIZE),
                        "Mmmh. forget to update '_gl_mode_to_our' map ?");
 
-    Shader_dd::init();
+    _program = Shader_dd::Holder::User(Shader_dd::holder());
 }
 
 GlDirect_draw::~GlDirect_draw()
 {
     clear();
-    Shader_dd::clear();
+    // _program releases the shared program after the batches.
 }
+
+GlDirect_draw::GlDirect_draw(GlDirect_draw&&) = default;
+GlDirect_draw& GlDirect_draw::operator=(GlDirect_draw&&) = default;
 
 // -----------------------------------------------------------------------------
 
@@ -91,10 +94,10 @@ void GlDirect_draw::begin(GLenum mode)
         _cpu_buffers[a][m].emplace_back();
         // Short batches then never reallocate while vertices are recorded.
         _cpu_buffers[a][m].back().reserve(512);
-        _gpu_buffers[a][m].emplace_back(new GlBuffer_obj(GL_ARRAY_BUFFER));
+        _gpu_buffers[a][m].push_back(std::make_unique<GlBuffer_obj>(GL_ARRAY_BUFFER));
         _gpu_maps[a][m].push_back(nullptr);
     }
-    _vaos[m].emplace_back(new GlVao());
+    _vaos[m].push_back(std::make_unique<GlVao>());
 }
 
 GlDirect_draw::Attr_id GlDirect_draw::vertex3f(GLfloat x, GLfloat y, GLfloat z)
@@ -472,11 +475,11 @@ void GlDirect_draw::convert_prim(int batch, Mode_t from, Mode_t to, Conv_fn fn)
 
         _gpu_buffers[a][from].erase(_gpu_buffers[a][from].begin() + batch);
         _gpu_maps[a][from].erase(_gpu_maps[a][from].begin() + batch);
-        _gpu_buffers[a][to].emplace_back(new GlBuffer_obj(GL_ARRAY_BUFFER));
+        _gpu_buffers[a][to].push_back(std::make_unique<GlBuffer_obj>(GL_ARRAY_BUFFER));
         _gpu_maps[a][to].push_back(nullptr);
     }
     _vaos[from].erase(_vaos[from].begin() + batch);
-    _vaos[to].emplace_back(new GlVao());
+    _vaos[to].push_back(std::make_unique<GlVao>());
 }
 
 void GlDirect_draw::convert_to_triangles(int batch)

@@ -15,6 +15,7 @@
 // created it. Every draw leaves vertex-array object 0 bound.
 
 #include "utils/gl_utils/gl_includes.hpp"
+#include "utils/gl_utils/shader_dd.hpp"
 
 #include <map>
 #include <memory>
@@ -70,6 +71,10 @@ public:
 
     GlDirect_draw(const GlDirect_draw&) = delete;
     GlDirect_draw& operator=(const GlDirect_draw&) = delete;
+    /// Hands over the batches and the hold on the shared program; the moved-from
+    /// object holds neither.
+    GlDirect_draw(GlDirect_draw&&);
+    GlDirect_draw& operator=(GlDirect_draw&&);
 
     // -- Recording
     void begin(GLenum mode);
@@ -149,4 +154,5 @@ private:
     GLint _prev_shader;
     /// Last normal matrix given to the shared program, kept for a singular model-view.
     float _normal_matrix[16];
+    Shader_dd::Holder::User _program;
 };

@@ -3,6 +3,7 @@
 #include "utils/gl_utils/gl_context.hpp"
 
 #include <iostream>
+#include <utility>
 
 namespace {
 
@@ -17,7 +18,7 @@ GLDrawBufferSave& GlFbo::_draw_buffer_save = *new GLDrawBufferSave();
 GlFbo::GlFbo(bool main, Components_flags flags)
     : _context(current_gl_context()), _id(0), _width(-1), _height(-1), _rbo(0),
       _depth_is_tex(false), _stencil_is_tex(false), _flags(flags), _stencil_mask(255),
-      _color_write(true), _depth_write(true), _stencil_write(true), _rbo_format(0)
+      _color_write(true), _depth_write(true), _stencil_write(true), _rbo_format(0), _live(true)
 {
     // One window frame buffer per context.
     std::map<GLuint, GlFbo*>& _id_to_FBO = g_FBOs_by_context[_context];
@@ -36,6 +37,50 @@ GlFbo::GlFbo(bool main, Components_flags flags)
 
 GlFbo::~GlFbo()
 {
+    if (_live) destroy();
+}
+
+GlFbo::GlFbo(GlFbo&& other) noexcept : _live(false)
+{
+    take(other);
+}
+
+GlFbo& GlFbo::operator=(GlFbo&& other) noexcept
+{
+    if (this != &other) {
+        if (_live) destroy();
+        take(other);
+    }
+    return *this;
+}
+
+void GlFbo::take(GlFbo& other)
+{
+    _context = other._context;
+    _id = std::exchange(other._id, 0u);
+    _width = other._width;
+    _height = other._height;
+    _rbo = std::exchange(other._rbo, 0u);
+    _attached_tex = std::move(other._attached_tex);
+    _tex_to_attach = std::move(other._tex_to_attach);
+    _tex_to_detach = std::move(other._tex_to_detach);
+    _depth_is_tex = other._depth_is_tex;
+    _stencil_is_tex = other._stencil_is_tex;
+    _flags = other._flags;
+    _stencil_mask = other._stencil_mask;
+    _color_write = other._color_write;
+    _depth_write = other._depth_write;
+    _stencil_write = other._stencil_write;
+    _rbo_format = other._rbo_format;
+    _live = std::exchange(other._live, false);
+    if (!_live) return;
+    // The registration follows the frame buffer.
+    GlFbo*& registered = g_FBOs_by_context[_context][_id];
+    if (registered == &other) registered = this;
+}
+
+void GlFbo::destroy()
+{
     // In another context the name would delete that context's frame buffer.
     assert(current_gl_context() == _context);
     {
@@ -52,6 +97,7 @@ GlFbo::~GlFbo()
     if (it != id_to_FBO.end() && it->second == this) id_to_FBO.erase(it);
     // A context made later at the same address must not find stale entries.
     if (id_to_FBO.empty()) g_FBOs_by_context.erase(_context);
+    _live = false;
 }
 
 GLuint GlFbo::currently_bound()

@@ -15,6 +15,10 @@
 /// buffer is registered under its context and name, so that viewports with
 /// contexts of their own neither skip a needed binding nor mix up equal names.
 /// A frame buffer is used and destroyed with the context it was made in current.
+///
+/// It cannot be copied. A move hands the frame buffer over (the registration
+/// follows it) and leaves the moved-from object standing for nothing: its
+/// destructor deletes and unregisters nothing.
 class GlFbo
 {
 public:
@@ -28,6 +32,10 @@ public:
 
     GlFbo(const GlFbo&) = delete;
     GlFbo& operator=(const GlFbo&) = delete;
+    GlFbo(GlFbo&& other) noexcept;
+    /// Deletes the frame buffer this object stood for (its context current), then
+    /// takes other's.
+    GlFbo& operator=(GlFbo&& other) noexcept;
 
     /// Binds unless this frame buffer is already bound in the current context.
     void bind()
@@ -107,6 +115,11 @@ public:
     static GLDrawBufferSave& _draw_buffer_save;
 
 private:
+    /// Deletes the render buffer and the frame buffer and unregisters them.
+    void destroy();
+    /// Takes every member of other, which then stands for nothing; registers this object.
+    void take(GlFbo& other);
+
     const void* _context; ///< the context the name belongs to
     GLuint _id;
     int _width, _height;
@@ -120,6 +133,7 @@ private:
     int _stencil_mask;
     bool _color_write, _depth_write, _stencil_write;
     GLenum _rbo_format;
+    bool _live; ///< false once moved from: the object stands for no frame buffer
 };
 
 inline GlFbo::Components_flags operator|(GlFbo::Components_flags a, GlFbo::Components_flags b)

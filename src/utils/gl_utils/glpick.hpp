@@ -8,7 +8,9 @@
 /// Picks with OpenGL's selection render mode: between begin() and end() the
 /// caller draws geometry named with glLoadName (one name on the stack at a
 /// time); end() returns the name of the nearest hit in a small square around
-/// the cursor and un-projects the cursor at that hit's depth.
+/// the cursor and un-projects the cursor at that hit's depth. It cannot be
+/// copied (OpenGL writes into its records during a pick); it can be moved
+/// between picks.
 class GLPick
 {
 public:
@@ -23,6 +25,11 @@ public:
 
     /// A `pick_size` by `pick_size` pixel square, room for `nb_hit_records` hits.
     explicit GLPick(float pick_size = 3.f, int nb_hit_records = 4);
+
+    GLPick(const GLPick&) = delete;
+    GLPick& operator=(const GLPick&) = delete;
+    GLPick(GLPick&&) noexcept = default;
+    GLPick& operator=(GLPick&&) noexcept = default;
 
     /// `x`, `y`: window position with y counted from the bottom of the viewport.
     /// `proj_mat`: the caller's projection, column-major. Clears colour and depth.

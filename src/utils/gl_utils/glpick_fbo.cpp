@@ -10,17 +10,17 @@
 
 namespace {
 
-void allocate_color(GlTex2D* tex)
+void allocate_color(GlTex2D& tex)
 {
     // Integer internal formats need an integer pixel format.
-    tex->bind();
-    tex->allocate(GL_UNSIGNED_INT, GL_RG_INTEGER, nullptr);
+    tex.bind();
+    tex.allocate(GL_UNSIGNED_INT, GL_RG_INTEGER, nullptr);
 }
 
-void allocate_depth(GlTex2D* tex)
+void allocate_depth(GlTex2D& tex)
 {
-    tex->bind();
-    tex->allocate(GL_FLOAT, GL_DEPTH_COMPONENT, nullptr);
+    tex.bind();
+    tex.allocate(GL_FLOAT, GL_DEPTH_COMPONENT, nullptr);
 }
 
 } // namespace
@@ -30,12 +30,13 @@ GlPick_FBO::GlPick_FBO(int width, int height) : _is_pick_init(false), _x(0), _y(
     width = std::max(width, 1);
     height = std::max(height, 1);
 
-    _fbo = new GlFbo(false, GlFbo::COLOR | GlFbo::DEPTH);
+    _fbo = std::make_unique<GlFbo>(false, GlFbo::COLOR | GlFbo::DEPTH);
 
-    _color_tex = new GlTex2D(width, height, 0, GL_NEAREST, GL_CLAMP, GL_RG32UI);
-    allocate_color(_color_tex);
-    _depth_tex = new GlTex2D(width, height, 0, GL_NEAREST, GL_CLAMP, GL_DEPTH_COMPONENT);
-    allocate_depth(_depth_tex);
+    _color_tex = std::make_unique<GlTex2D>(width, height, 0, GL_NEAREST, GL_CLAMP, GL_RG32UI);
+    allocate_color(*_color_tex);
+    _depth_tex =
+        std::make_unique<GlTex2D>(width, height, 0, GL_NEAREST, GL_CLAMP, GL_DEPTH_COMPONENT);
+    allocate_depth(*_depth_tex);
     GlTex2D::unbind();
 
     _fbo->bind();
@@ -46,18 +47,19 @@ GlPick_FBO::GlPick_FBO(int width, int height) : _is_pick_init(false), _x(0), _y(
     assert(_fbo->check());
     _fbo->unbind();
 
-    if (!Shader_picking::is_shaders_init) Shader_picking::init_shaders();
-    Shader_picking::nb_inst++;
+    _program = Shader_picking::Holder::User(Shader_picking::holder());
 }
 
 GlPick_FBO::~GlPick_FBO()
 {
-    delete _fbo;
-    delete _color_tex;
-    delete _depth_tex;
-    Shader_picking::nb_inst--;
-    if (Shader_picking::nb_inst == 0) Shader_picking::delete_shaders();
+    // The frame buffer before its textures; the program goes last, with _program.
+    _fbo.reset();
+    _color_tex.reset();
+    _depth_tex.reset();
 }
+
+GlPick_FBO::GlPick_FBO(GlPick_FBO&&) noexcept = default;
+GlPick_FBO& GlPick_FBO::operator=(GlPick_FBO&&) noexcept = default;
 
 void GlPick_FBO::begin(int x, int y, GLfloat* mvp)
 {
@@ -104,9 +106,9 @@ void GlPick_FBO::resize(int width, int height)
     width = std::max(width, 1);
     height = std::max(height, 1);
     _color_tex->set_size(width, height);
-    allocate_color(_color_tex);
+    allocate_color(*_color_tex);
     _depth_tex->set_size(width, height);
-    allocate_depth(_depth_tex);
+    allocate_depth(*_depth_tex);
     GlTex2D::unbind();
 
     _fbo->bind();

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "utils/gl_utils/gl_includes.hpp"
+#include "utils/gl_utils/shader_picking.hpp"
+
+#include <memory>
 
 class GlFbo;
 class GlTex2D;
@@ -20,6 +23,9 @@ class GlTex2D;
 /// consecutive glBegin/glEnd pairs of the same mode into one draw, so the
 /// primitive index then continues across those pairs unless a state change
 /// (such as set_name) separates them.
+///
+/// It cannot be copied; a move hands over the frame buffer, its textures and the
+/// use of the program, and leaves the moved-from picker owning nothing.
 class GlPick_FBO
 {
 public:
@@ -32,10 +38,13 @@ public:
 
     /// Sizes below 1 are taken as 1 (an empty frame buffer is incomplete).
     GlPick_FBO(int width, int height);
+    /// Deletes the frame buffer and the textures; the last picker also the program.
     ~GlPick_FBO();
 
     GlPick_FBO(const GlPick_FBO&) = delete;
     GlPick_FBO& operator=(const GlPick_FBO&) = delete;
+    GlPick_FBO(GlPick_FBO&&) noexcept;
+    GlPick_FBO& operator=(GlPick_FBO&&) noexcept;
 
     /// `x`, `y` in window pixels with y counted from the top row. `mvp` is handed
     /// to the program's unused "MVP" uniform: geometry is placed by the current
@@ -55,8 +64,9 @@ public:
     bool _is_pick_init;
 
 private:
-    GlFbo* _fbo;
-    GlTex2D* _color_tex;
-    GlTex2D* _depth_tex;
+    std::unique_ptr<GlFbo> _fbo;
+    std::unique_ptr<GlTex2D> _color_tex;
+    std::unique_ptr<GlTex2D> _depth_tex;
     int _x, _y;
+    Shader_picking::Holder::User _program;
 };

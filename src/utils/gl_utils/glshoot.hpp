@@ -6,11 +6,17 @@
 #include <string>
 #include <vector>
 
+/// It cannot be copied (two writers would write the same numbered files); it can be moved.
 class GlShoot
 {
 public:
     /// Sizes must not be negative.
     GlShoot(int size_x, int size_y, const std::string& dir, const std::string& name);
+
+    GlShoot(const GlShoot&) = delete;
+    GlShoot& operator=(const GlShoot&) = delete;
+    GlShoot(GlShoot&&) noexcept = default;
+    GlShoot& operator=(GlShoot&&) noexcept = default;
 
     /// New size of the area read from the lower-left corner; the buffer is reallocated.
     /// Negative sizes are refused before anything is allocated.

@@ -3,6 +3,9 @@
 #include "utils/gl_utils/glassert.hpp"
 #include "utils/gl_utils/glsave.hpp"
 
+#include <algorithm>
+#include <utility>
+
 GlTex2D::GlTex2D(int width, int height, int border, GLuint filter, GLuint wrap,
                  GLenum internal_format)
     : _id(0), _wrap(wrap), _filter(filter), _border(border), _color{0.f, 0.f, 0.f, 0.f},
@@ -28,11 +31,44 @@ GlTex2D::GlTex2D()
 
 GlTex2D::~GlTex2D()
 {
+    delete_texture();
+}
+
+GlTex2D::GlTex2D(GlTex2D&& other) noexcept
+    : _id(std::exchange(other._id, 0u)), _wrap(other._wrap), _filter(other._filter),
+      _border(other._border), _color{other._color[0], other._color[1], other._color[2],
+                                     other._color[3]},
+      _internal_format(other._internal_format), _width(other._width), _height(other._height),
+      _use_mipmap(other._use_mipmap)
+{
+}
+
+GlTex2D& GlTex2D::operator=(GlTex2D&& other) noexcept
+{
+    if (this != &other) {
+        delete_texture();
+        _id = std::exchange(other._id, 0u);
+        _wrap = other._wrap;
+        _filter = other._filter;
+        _border = other._border;
+        std::copy(other._color, other._color + 4, _color);
+        _internal_format = other._internal_format;
+        _width = other._width;
+        _height = other._height;
+        _use_mipmap = other._use_mipmap;
+    }
+    return *this;
+}
+
+void GlTex2D::delete_texture()
+{
+    if (_id == 0) return;
     GLTextureBinding2DSave save_binding;
     // Binding the deleted name again would silently create a new empty texture.
     if (save_binding._BindedTex == GLint(_id)) save_binding._BindedTex = 0;
     unbind();
     glAssert(glDeleteTextures(1, &_id));
+    _id = 0;
 }
 
 void GlTex2D::bind()

@@ -4,7 +4,8 @@
 
 /// Owns one 2D texture and the parameters it was made with. Building it sets
 /// its sampling parameters without disturbing the caller's 2D binding; storage
-/// is allocated separately, with the texture bound.
+/// is allocated separately, with the texture bound. It cannot be copied; a move
+/// hands the texture over and leaves the moved-from object owning nothing (name 0).
 class GlTex2D
 {
 public:
@@ -17,6 +18,9 @@ public:
 
     GlTex2D(const GlTex2D&) = delete;
     GlTex2D& operator=(const GlTex2D&) = delete;
+    GlTex2D(GlTex2D&& other) noexcept;
+    /// Deletes the texture this object owned, then takes other's.
+    GlTex2D& operator=(GlTex2D&& other) noexcept;
 
     /// Binds to GL_TEXTURE_2D of the active unit.
     void bind();
@@ -41,6 +45,8 @@ public:
 
 private:
     void setup();
+    /// Deletes the texture, if this object owns one, leaving the 2D binding as it was.
+    void delete_texture();
 
     GLuint _id;
     GLuint _wrap;

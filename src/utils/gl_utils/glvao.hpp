@@ -1,19 +1,35 @@
 #pragma once
 
 // Owner of one vertex-array object. Vertex-array objects are not shared between
-// contexts: use one only in the context that created it.
+// contexts: use one only in the context that created it. It cannot be copied; a
+// move hands the object over and leaves the moved-from one owning nothing (name 0).
 
 #include "utils/gl_utils/gl_includes.hpp"
 #include "utils/gl_utils/glassert.hpp"
+
+#include <utility>
 
 class GlVao
 {
 public:
     GlVao() : _id(0) { glAssert(glGenVertexArrays(1, &_id)); }
-    ~GlVao() { glDeleteVertexArrays(1, &_id); }
+    ~GlVao()
+    {
+        if (_id != 0) glDeleteVertexArrays(1, &_id);
+    }
 
     GlVao(const GlVao&) = delete;
     GlVao& operator=(const GlVao&) = delete;
+    GlVao(GlVao&& other) noexcept : _id(std::exchange(other._id, 0u)) {}
+    /// Deletes the object this one owned, then takes other's.
+    GlVao& operator=(GlVao&& other) noexcept
+    {
+        if (this != &other) {
+            if (_id != 0) glDeleteVertexArrays(1, &_id);
+            _id = std::exchange(other._id, 0u);
+        }
+        return *this;
+    }
 
     void bind() const { glAssert(glBindVertexArray(_id)); }
 

@@ -1,12 +1,14 @@
 #include "utils/gl_utils/shader.hpp"
 
 #include "utils/gl_utils/glassert.hpp"
+#include "utils/gl_utils/shader_file_read.hpp"
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <system_error>
+#include <utility>
 
 char* text_file_read(const char* path)
 {
@@ -40,40 +42,6 @@ char* text_file_read(const char* path)
     return content;
 }
 
-namespace {
-
-void print_read_error(const std::string& file)
-{
-    std::cerr << "error : could not read shader file :" << file << std::endl;
-}
-
-/// Length of the leading "#version" line, newline included, or 0 when the
-/// source doesn't begin with one (blanks before it are allowed).
-size_t version_line_length(const std::string& src, int& nb_lines)
-{
-    const size_t start = src.find_first_not_of(" \t\r\n");
-    if (start == std::string::npos || src.compare(start, 8, "#version") != 0) return 0;
-    const size_t end = src.find('\n', start);
-    const size_t length = end == std::string::npos ? src.size() : end + 1;
-    nb_lines = 0;
-    for (size_t i = 0; i < length; ++i)
-        if (src[i] == '\n') ++nb_lines;
-    return length;
-}
-
-/// The "#line" value that makes the next line `next_line`: before GLSL 3.30
-/// (and in GLSL ES 1.00) the directive names the line before it.
-int line_directive_value(const std::string& version_line, int next_line)
-{
-    int version = 0;
-    std::sscanf(version_line.c_str() + version_line.find("#version") + 8, "%d", &version);
-    const bool es = version_line.find(" es") != std::string::npos;
-    const bool names_next_line = es ? version >= 300 : version >= 330;
-    return names_next_line ? next_line : next_line - 1;
-}
-
-} // namespace
-
 Shader::Shader(GLuint type) : _type(type)
 {
     _id = glAssert_val(glCreateShader(_type));
@@ -82,18 +50,28 @@ Shader::Shader(GLuint type) : _type(type)
 Shader::Shader(const std::string& file, GLuint type) : _type(type)
 {
     _id = glAssert_val(glCreateShader(_type));
-    char* text = text_file_read(file.c_str());
-    if (text == nullptr) {
-        print_read_error(file);
-        return;
-    }
-    load_source(text);
-    std::free(text);
+    load_file(file);
 }
 
 Shader::~Shader()
 {
-    glAssert(glDeleteShader(_id));
+    if (_id != 0) glAssert(glDeleteShader(_id));
+}
+
+Shader::Shader(Shader&& other) noexcept
+    : _id(std::exchange(other._id, 0u)), _type(other._type), _defines(std::move(other._defines))
+{
+}
+
+Shader& Shader::operator=(Shader&& other) noexcept
+{
+    if (this != &other) {
+        if (_id != 0) glAssert(glDeleteShader(_id));
+        _id = std::exchange(other._id, 0u);
+        _type = other._type;
+        _defines = std::move(other._defines);
+    }
+    return *this;
 }
 
 void Shader::add_define(const std::string& name, const std::string& value)
@@ -103,14 +81,13 @@ void Shader::add_define(const std::string& name, const std::string& value)
 
 int Shader::load_file(const std::string& file) const
 {
-    char* text = text_file_read(file.c_str());
-    if (text == nullptr) {
-        print_read_error(file);
+    std::string text;
+    const std::string error = read_shader_file(file, text);
+    if (!error.empty()) {
+        std::cerr << error << std::endl;
         return 0;
     }
-    const int res = load_source(text);
-    std::free(text);
-    return res;
+    return load_source(text.c_str());
 }
 
 int Shader::load_source(const char* src) const
@@ -151,6 +128,13 @@ int Shader::load_source(const char* src) const
     std::cerr << std::string(log, size_t(len)) << std::endl;
     std::fflush(stderr);
     return 0;
+}
+
+Shader compiled_shader(GLuint type, const char* src)
+{
+    Shader sh(type);
+    if (sh.load_source(src) == 0) assert(false);
+    return sh;
 }
 
 int Shader::get_status() const

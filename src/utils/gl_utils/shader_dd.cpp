@@ -9,7 +9,7 @@
 namespace Shader_dd {
 
 Shader_prog* phong_shader = nullptr;
-int acc = 0;
+const int& acc = holder().users();
 
 const char* src_vert = R"(#version 150
 #extension GL_EXT_gpu_shader4 : enable
@@ -78,40 +78,34 @@ void main()
 }
 )";
 
+// The two shaders go when the constructor is done; the program keeps them attached.
+Program::Program()
+    : Shader_prog(compiled_shader(GL_VERTEX_SHADER, src_vert),
+                  compiled_shader(GL_FRAGMENT_SHADER, src_frag))
+{
+    bind_attribute("inPosition", 0);
+    bind_attribute("inNormal", 1);
+    bind_attribute("inTexCoord", 2);
+    bind_attribute("inColor", 3);
+    const int linked = link();
+    assert(linked);
+    (void)linked;
+    phong_shader = this;
+}
+
+Program::~Program()
+{
+    phong_shader = nullptr;
+}
+
 void init()
 {
-    ++acc;
-    // Built once: an unmatched release before must not make a second program that
-    // would replace (and leak) the first.
-    if (phong_shader) return;
-
-    Shader vs(GL_VERTEX_SHADER);
-    Shader fs(GL_FRAGMENT_SHADER);
-    const int vs_ok = vs.load_source(src_vert);
-    assert(vs_ok);
-    const int fs_ok = fs.load_source(src_frag);
-    assert(fs_ok);
-
-    phong_shader = new Shader_prog(vs, fs);
-    phong_shader->bind_attribute("inPosition", 0);
-    phong_shader->bind_attribute("inNormal", 1);
-    phong_shader->bind_attribute("inTexCoord", 2);
-    phong_shader->bind_attribute("inColor", 3);
-    const int linked = phong_shader->link();
-    assert(linked);
-    (void)vs_ok;
-    (void)fs_ok;
-    (void)linked;
-    // vs and fs are released here; the program keeps them attached.
+    holder().acquire();
 }
 
 void clear()
 {
-    --acc;
-    if (acc <= 0) {
-        delete phong_shader;
-        phong_shader = nullptr;
-    }
+    holder().release();
 }
 
 } // namespace Shader_dd

@@ -7,7 +7,7 @@
 
 Shader_prog* Shader_picking::g_shader = nullptr;
 bool Shader_picking::is_shaders_init = false;
-int Shader_picking::nb_inst = 0;
+const int& Shader_picking::nb_inst = Shader_picking::holder().users();
 
 // Placed by the fixed-function matrices the caller sets; "MVP" is declared for
 // callers that hand it over but not used.
@@ -29,21 +29,28 @@ const char* Shader_picking::src_frag = "#version 410\n"
                                        "                      uint(gl_PrimitiveID + 1), 0u);\n"
                                        "}\n";
 
+// The two shaders go when the constructor is done; the program keeps them attached.
+Shader_picking::Program::Program()
+    : Shader_prog(compiled_shader(GL_VERTEX_SHADER, src_vert),
+                  compiled_shader(GL_FRAGMENT_SHADER, src_frag))
+{
+    link();
+    g_shader = this;
+    is_shaders_init = true;
+}
+
+Shader_picking::Program::~Program()
+{
+    g_shader = nullptr;
+    is_shaders_init = false;
+}
+
 void Shader_picking::init_shaders()
 {
-    delete_shaders();
-    Shader vs(GL_VERTEX_SHADER);
-    Shader fs(GL_FRAGMENT_SHADER);
-    if (vs.load_source(src_vert) == 0) assert(false);
-    if (fs.load_source(src_frag) == 0) assert(false);
-    g_shader = new Shader_prog(vs, fs);
-    g_shader->link();
-    is_shaders_init = true;
+    holder().rebuild();
 }
 
 void Shader_picking::delete_shaders()
 {
-    delete g_shader;
-    g_shader = nullptr;
-    is_shaders_init = false;
+    holder().discard();
 }

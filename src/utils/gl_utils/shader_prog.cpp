@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <iostream>
 #include <string>
+#include <utility>
 
 Shader_prog::Shader_prog() : _vs_id(0), _gs_id(0), _fs_id(0)
 {
@@ -29,9 +30,34 @@ Shader_prog::Shader_prog(const Shader& vs, const Shader& fs) : _vs_id(0), _gs_id
 
 Shader_prog::~Shader_prog()
 {
+    delete_program();
+}
+
+Shader_prog::Shader_prog(Shader_prog&& other) noexcept
+    : _id(std::exchange(other._id, 0u)), _vs_id(std::exchange(other._vs_id, 0u)),
+      _gs_id(std::exchange(other._gs_id, 0u)), _fs_id(std::exchange(other._fs_id, 0u))
+{
+}
+
+Shader_prog& Shader_prog::operator=(Shader_prog&& other) noexcept
+{
+    if (this != &other) {
+        delete_program();
+        _id = std::exchange(other._id, 0u);
+        _vs_id = std::exchange(other._vs_id, 0u);
+        _gs_id = std::exchange(other._gs_id, 0u);
+        _fs_id = std::exchange(other._fs_id, 0u);
+    }
+    return *this;
+}
+
+void Shader_prog::delete_program()
+{
+    if (_id == 0) return;
     if (_vs_id != 0) glAssert(glDetachShader(_id, _vs_id));
     if (_fs_id != 0) glAssert(glDetachShader(_id, _fs_id));
     glAssert(glDeleteProgram(_id));
+    _id = _vs_id = _gs_id = _fs_id = 0;
 }
 
 int Shader_prog::set_shader(const Shader& sh)
@@ -124,93 +150,69 @@ GLint Shader_prog::uniform_location(const char* name) const
     return glAssert_val(glGetUniformLocation(_id, name));
 }
 
-int Shader_prog::set_uniform(const char* name, int v0) const
+template <class Set> int Shader_prog::set_at(const char* name, Set set) const
 {
     const GLint res = uniform_location(name);
     if (res == -1) return 0;
-    glAssert(glUniform1i(res, v0));
+    set(res);
     return 1;
+}
+
+int Shader_prog::set_uniform(const char* name, int v0) const
+{
+    return set_at(name, [&](GLint res) { glAssert(glUniform1i(res, v0)); });
 }
 
 int Shader_prog::set_uniform(const char* name, int v0, int v1) const
 {
-    const GLint res = uniform_location(name);
-    if (res == -1) return 0;
-    glAssert(glUniform2i(res, v0, v1));
-    return 1;
+    return set_at(name, [&](GLint res) { glAssert(glUniform2i(res, v0, v1)); });
 }
 
 int Shader_prog::set_uniform(const char* name, int v0, int v1, int v2) const
 {
-    const GLint res = uniform_location(name);
-    if (res == -1) return 0;
-    glAssert(glUniform3i(res, v0, v1, v2));
-    return 1;
+    return set_at(name, [&](GLint res) { glAssert(glUniform3i(res, v0, v1, v2)); });
 }
 
 int Shader_prog::set_uniform(const char* name, int v0, int v1, int v2, int v3) const
 {
-    const GLint res = uniform_location(name);
-    if (res == -1) return 0;
-    glAssert(glUniform4i(res, v0, v1, v2, v3));
-    return 1;
+    return set_at(name, [&](GLint res) { glAssert(glUniform4i(res, v0, v1, v2, v3)); });
 }
 
 int Shader_prog::set_uniform(const char* name, GLsizei count, int* values) const
 {
-    const GLint res = uniform_location(name);
-    if (res == -1) return 0;
-    glAssert(glUniform1iv(res, count, values));
-    return 1;
+    return set_at(name, [&](GLint res) { glAssert(glUniform1iv(res, count, values)); });
 }
 
 int Shader_prog::set_uniform(const char* name, float v0) const
 {
-    const GLint res = uniform_location(name);
-    if (res == -1) return 0;
-    glAssert(glUniform1f(res, v0));
-    return 1;
+    return set_at(name, [&](GLint res) { glAssert(glUniform1f(res, v0)); });
 }
 
 int Shader_prog::set_uniform(const char* name, float v0, float v1) const
 {
-    const GLint res = uniform_location(name);
-    if (res == -1) return 0;
-    glAssert(glUniform2f(res, v0, v1));
-    return 1;
+    return set_at(name, [&](GLint res) { glAssert(glUniform2f(res, v0, v1)); });
 }
 
 int Shader_prog::set_uniform(const char* name, float v0, float v1, float v2) const
 {
-    const GLint res = uniform_location(name);
-    if (res == -1) return 0;
-    glAssert(glUniform3f(res, v0, v1, v2));
-    return 1;
+    return set_at(name, [&](GLint res) { glAssert(glUniform3f(res, v0, v1, v2)); });
 }
 
 int Shader_prog::set_uniform(const char* name, float v0, float v1, float v2, float v3) const
 {
-    const GLint res = uniform_location(name);
-    if (res == -1) return 0;
-    glAssert(glUniform4f(res, v0, v1, v2, v3));
-    return 1;
+    return set_at(name, [&](GLint res) { glAssert(glUniform4f(res, v0, v1, v2, v3)); });
 }
 
 int Shader_prog::set_uniform(const char* name, GLsizei count, float* values) const
 {
-    const GLint res = uniform_location(name);
-    if (res == -1) return 0;
-    glAssert(glUniform1fv(res, count, values));
-    return 1;
+    return set_at(name, [&](GLint res) { glAssert(glUniform1fv(res, count, values)); });
 }
 
 int Shader_prog::set_mat4x4(const char* name, const float* values, GLsizei count,
                             bool is_row_major) const
 {
-    const GLint res = uniform_location(name);
-    if (res == -1) return 0;
-    glAssert(glUniformMatrix4fv(res, count, is_row_major, values));
-    return 1;
+    return set_at(
+        name, [&](GLint res) { glAssert(glUniformMatrix4fv(res, count, is_row_major, values)); });
 }
 
 void Shader_prog::bind_attribute(const char* name, int index_attr)

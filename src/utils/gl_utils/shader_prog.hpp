@@ -5,6 +5,8 @@
 
 /// Owns one GLSL program. It records the names of the shaders attached through
 /// it but doesn't own them: a Shader may be destroyed once the program is linked.
+/// It cannot be copied; a move hands the program over and leaves the moved-from
+/// object owning nothing (name 0, no shader recorded).
 class Shader_prog
 {
 public:
@@ -19,6 +21,9 @@ public:
 
     Shader_prog(const Shader_prog&) = delete;
     Shader_prog& operator=(const Shader_prog&) = delete;
+    Shader_prog(Shader_prog&& other) noexcept;
+    /// Deletes the program this object owned, then takes other's.
+    Shader_prog& operator=(Shader_prog&& other) noexcept;
 
     /// Attaches a compiled shader and records it in the slot of its stage: 1.
     /// An uncompiled one only clears that slot: 0.
@@ -68,6 +73,11 @@ public:
 private:
     /// Location of the uniform; the program must be current.
     GLint uniform_location(const char* name) const;
+    /// Calls set(location) for the uniform: 1, or 0 without a call when the program has no
+    /// such active uniform.
+    template <class Set> int set_at(const char* name, Set set) const;
+    /// Detaches the recorded shaders and deletes the program, if this object owns one.
+    void delete_program();
 
     GLuint _vs_id;
     GLuint _gs_id;

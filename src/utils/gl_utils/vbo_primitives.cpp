@@ -5,24 +5,19 @@
 
 #include <cassert>
 
-VBO_primitives::~VBO_primitives()
-{
-    for (GlBuffer_obj* bo : _vertex_bos)
-        delete bo;
-    for (GlBuffer_obj* bo : _normal_bos)
-        delete bo;
-    for (GlBuffer_obj* bo : _index_bos)
-        delete bo;
-}
+VBO_primitives::VBO_primitives() = default;
+VBO_primitives::~VBO_primitives() = default;
+VBO_primitives::VBO_primitives(VBO_primitives&&) = default;
+VBO_primitives& VBO_primitives::operator=(VBO_primitives&&) noexcept = default;
 
 Prim_id VBO_primitives::add(const float* vertex, const float* normals, int nb_vert,
                             const int* index, int nb_index, int nb_elt, Prim_type type)
 {
     assert(nb_vert >= 0);
     assert(nb_index >= 0);
-    _vertex_bos.push_back(new GlBuffer_obj(GL_ARRAY_BUFFER));
-    _normal_bos.push_back(new GlBuffer_obj(GL_ARRAY_BUFFER));
-    _index_bos.push_back(new GlBuffer_obj(GL_ELEMENT_ARRAY_BUFFER));
+    _vertex_bos.push_back(std::make_unique<GlBuffer_obj>(GL_ARRAY_BUFFER));
+    _normal_bos.push_back(std::make_unique<GlBuffer_obj>(GL_ARRAY_BUFFER));
+    _index_bos.push_back(std::make_unique<GlBuffer_obj>(GL_ELEMENT_ARRAY_BUFFER));
     _nb_elt.push_back(nb_elt);
     _prim_types.push_back(type);
 

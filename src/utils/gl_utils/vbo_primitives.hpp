@@ -7,6 +7,7 @@
 #include "utils/gl_utils/gl_includes.hpp"
 
 #include <deque>
+#include <memory>
 
 class GlBuffer_obj;
 
@@ -25,11 +26,14 @@ public:
     };
 
     /// Empty; makes no OpenGL call (the process-wide cache is built statically).
-    VBO_primitives() {}
+    VBO_primitives();
     ~VBO_primitives();
 
+    /// Not copied; a move hands every primitive over and leaves the moved-from cache empty.
     VBO_primitives(const VBO_primitives&) = delete;
     VBO_primitives& operator=(const VBO_primitives&) = delete;
+    VBO_primitives(VBO_primitives&&);
+    VBO_primitives& operator=(VBO_primitives&&) noexcept;
 
     /// Copy a record into three new buffer objects; the record stays the caller's.
     Prim_id add_primitive(const Gen_mesh::Tri_Mesh_data& d);
@@ -63,9 +67,9 @@ private:
     Prim_id add(const float* vertex, const float* normals, int nb_vert, const int* index,
                 int nb_index, int nb_elt, Prim_type type);
 
-    std::deque<GlBuffer_obj*> _vertex_bos; ///< owned, 3 floats per vertex
-    std::deque<GlBuffer_obj*> _normal_bos; ///< owned, 3 floats per vertex
-    std::deque<GlBuffer_obj*> _index_bos;  ///< owned, 32-bit indices
+    std::deque<std::unique_ptr<GlBuffer_obj>> _vertex_bos; ///< 3 floats per vertex
+    std::deque<std::unique_ptr<GlBuffer_obj>> _normal_bos; ///< 3 floats per vertex
+    std::deque<std::unique_ptr<GlBuffer_obj>> _index_bos;  ///< 32-bit indices
     std::deque<int> _nb_elt;
     std::deque<Prim_type> _prim_types;
 };

@@ -1,7 +1,10 @@
 #include "meshes/mesh_gl_fixture.hpp"
 #include "support/gl_test_env.hpp"
+#include "support/move_only.hpp"
 #include "utils/gl_utils/glbuffer_obj.hpp"
 
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -132,6 +135,43 @@ TEST(GlBuffer_obj, destruction_frees_the_name)
         EXPECT_TRUE(glIsBuffer(id));
     }
     EXPECT_FALSE(glIsBuffer(id));
+}
+
+TEST(GlBuffer_obj, a_moved_buffer_owns_its_name_once)
+{
+    static_assert(is_move_only_v<GlBuffer_obj>, "one owner per buffer name");
+    const std::vector<float> in = {1.f, 2.f, 3.f, 4.f};
+    auto from = std::make_unique<GlBuffer_obj>(GL_ARRAY_BUFFER);
+    from->set_data(4, in.data(), GL_STATIC_DRAW);
+    const GLuint id = from->get_id();
+
+    GlBuffer_obj to(std::move(*from));
+    EXPECT_EQ(to.get_id(), id);
+    EXPECT_EQ(to.size(), 4);
+    EXPECT_EQ(to.get_type(), GLenum(GL_ARRAY_BUFFER));
+    EXPECT_EQ(from->get_id(), 0u);
+    EXPECT_EQ(from->size(), 0);
+    from.reset();
+    EXPECT_TRUE(glIsBuffer(id)); // the moved-from object deleted nothing
+    std::vector<float> out(4, 0.f);
+    to.get_data(0, 4, out.data());
+    EXPECT_EQ(out, in);
+
+    // An assignment deletes the buffer it replaces and leaves the source empty.
+    GlBuffer_obj other(GL_ELEMENT_ARRAY_BUFFER);
+    other.set_data(1, nullptr, GL_STATIC_DRAW);
+    const GLuint replaced = other.get_id();
+    other = std::move(to);
+    EXPECT_FALSE(glIsBuffer(replaced));
+    EXPECT_EQ(other.get_id(), id);
+    EXPECT_EQ(other.get_type(), GLenum(GL_ARRAY_BUFFER));
+    EXPECT_EQ(to.get_id(), 0u);
+
+    // A moved-from buffer can take a buffer again.
+    to = std::move(other);
+    EXPECT_EQ(to.get_id(), id);
+    EXPECT_TRUE(glIsBuffer(id));
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
 TEST(GlBuffer_obj_death, mapping_an_unallocated_buffer_stops)

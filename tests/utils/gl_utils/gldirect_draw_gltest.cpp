@@ -1,7 +1,9 @@
 #include "utils/gl_utils/gldirect_draw.hpp"
 
 #include "support/gl_test_env.hpp"
+#include "support/move_only.hpp"
 #include "utils/gl_utils/glbuffer_obj.hpp"
+#include "utils/gl_utils/glvao.hpp"
 #include "utils/gl_utils/shader.hpp"
 #include "utils/gl_utils/shader_dd.hpp"
 #include "utils/gl_utils/shader_prog.hpp"
@@ -10,7 +12,9 @@
 
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -233,6 +237,71 @@ TEST(GlDirect_draw, clear_deletes_every_batch)
     EXPECT_FALSE(glIsVertexArray(vao));
 }
 
+TEST(GlDirect_draw, a_moved_emulation_keeps_its_batches_and_its_hold_on_the_program)
+{
+    static_assert(is_move_only_v<DD>, "one owner per batch");
+    ASSERT_EQ(Shader_dd::acc, 0);
+    auto from = std::make_unique<DD>(true, GL_STATIC_DRAW);
+    from->begin(GL_TRIANGLES);
+    from->vertex3f(0, 0, 0);
+    from->vertex3f(1, 0, 0);
+    from->vertex3f(0, 1, 0);
+    from->end(false);
+    const GLuint vao = from->vao_id(DD::TRIANGLES, 0);
+    const GLuint positions = from->gpu_buffer(DD::ATTR_POSITION, DD::TRIANGLES, 0).get_id();
+
+    DD to(std::move(*from));
+    EXPECT_EQ(Shader_dd::acc, 1);
+    EXPECT_EQ(from->nb_batches(DD::TRIANGLES), 0);
+    from.reset(); // holds nothing: no batch is deleted and the program stays
+    EXPECT_EQ(Shader_dd::acc, 1);
+    ASSERT_NE(Shader_dd::phong_shader, nullptr);
+    ASSERT_EQ(to.nb_batches(DD::TRIANGLES), 1);
+    EXPECT_EQ(to.vao_id(DD::TRIANGLES, 0), vao);
+    EXPECT_TRUE(glIsVertexArray(vao));
+    EXPECT_TRUE(glIsBuffer(positions));
+    EXPECT_EQ(gpu_floats(to, DD::ATTR_POSITION, DD::TRIANGLES, 0),
+              (std::vector<float>{0, 0, 0, 1, 0, 0, 0, 1, 0}));
+
+    // An assignment deletes the batches it replaces and hands the hold over.
+    DD other(true, GL_STATIC_DRAW);
+    EXPECT_EQ(Shader_dd::acc, 2);
+    other = std::move(to);
+    EXPECT_EQ(Shader_dd::acc, 1);
+    EXPECT_EQ(other.vao_id(DD::TRIANGLES, 0), vao);
+    {
+        DD gone(std::move(other));
+    }
+    EXPECT_FALSE(glIsVertexArray(vao));
+    EXPECT_FALSE(glIsBuffer(positions));
+    EXPECT_EQ(Shader_dd::acc, 0);
+    EXPECT_EQ(Shader_dd::phong_shader, nullptr);
+}
+
+TEST(GlVao, a_moved_vertex_array_owns_its_name_once)
+{
+    static_assert(is_move_only_v<GlVao>, "one owner per vertex-array name");
+    auto from = std::make_unique<GlVao>();
+    from->bind();
+    glBindVertexArray(0);
+    const GLuint id = from->_id;
+    GlVao to(std::move(*from));
+    EXPECT_EQ(to._id, id);
+    EXPECT_EQ(from->_id, 0u);
+    from.reset();
+    EXPECT_TRUE(glIsVertexArray(id));
+
+    GlVao other;
+    other.bind();
+    glBindVertexArray(0);
+    const GLuint replaced = other._id;
+    other = std::move(to);
+    EXPECT_FALSE(glIsVertexArray(replaced));
+    EXPECT_EQ(other._id, id);
+    EXPECT_EQ(to._id, 0u);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
 TEST(GlDirect_draw, mode_lookup)
 {
     DD dd(true, GL_STATIC_DRAW);
@@ -277,7 +346,26 @@ TEST(GlDirect_draw, an_unmatched_release_does_not_make_a_second_program)
     DD::erase_shader();
     DD::erase_shader();
     EXPECT_EQ(Shader_dd::phong_shader, nullptr);
-    Shader_dd::acc = 0;
+    // Not counted below zero.
+    EXPECT_EQ(Shader_dd::acc, 0);
+}
+
+TEST(GlDirect_draw, an_unmatched_release_does_not_take_the_program_from_later_holders)
+{
+    ASSERT_EQ(Shader_dd::acc, 0);
+    DD::erase_shader();
+    DD::init_shader();
+    Shader_prog* held = Shader_dd::phong_shader;
+    ASSERT_NE(held, nullptr);
+    {
+        DD dd(true, GL_STATIC_DRAW);
+    }
+    // The start-up's hold still stands: the object that came and went took only its own.
+    EXPECT_EQ(Shader_dd::phong_shader, held);
+    EXPECT_TRUE(glIsProgram(held->_id));
+    EXPECT_EQ(Shader_dd::acc, 1);
+    DD::erase_shader();
+    EXPECT_EQ(Shader_dd::phong_shader, nullptr);
 }
 
 TEST(GlDirect_draw, set_matrix_puts_the_current_program_back)

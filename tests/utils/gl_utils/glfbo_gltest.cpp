@@ -1,10 +1,12 @@
 #include "support/gl_test_env.hpp"
+#include "support/move_only.hpp"
 #include "utils/gl_utils/glfbo.hpp"
 #include "utils/gl_utils/gltex2d.hpp"
 
 #include <QGLWidget>
 
 #include <memory>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -283,6 +285,59 @@ TEST_F(GlFbo_test, scoped_binder_puts_the_previous_binding_back)
     }
     EXPECT_EQ(bound_fbo(), GLint(a.id()));
     a.unbind();
+}
+
+TEST_F(GlFbo_test, a_moved_frame_buffer_keeps_its_name_attachments_and_registration)
+{
+    static_assert(is_move_only_v<GlFbo>, "one owner per frame-buffer name");
+    auto colour = make_tex(4, 4, GL_RGBA, GL_RGBA, GL_UNSIGNED_BYTE);
+    auto from = std::make_unique<GlFbo>(false, GlFbo::COLOR | GlFbo::DEPTH);
+    from->bind();
+    from->set_render_size(4, 4);
+    from->record_tex_attachment(GL_COLOR_ATTACHMENT0_EXT, colour->id());
+    from->update_attachments(false);
+    from->unbind();
+    const GLuint id = from->id();
+
+    GlFbo to(std::move(*from));
+    EXPECT_EQ(to.id(), id);
+    EXPECT_EQ(GlFbo::find(id), &to);
+    EXPECT_EQ(to.width(), 4);
+    from.reset(); // deletes and unregisters nothing
+    EXPECT_TRUE(glIsFramebufferEXT(id));
+    EXPECT_EQ(GlFbo::find(id), &to);
+
+    // Its render buffer and texture came along: a resize reattaches them.
+    to.bind();
+    EXPECT_TRUE(to.check());
+    to.set_render_size(4, 4);
+    to.update_attachments(true);
+    EXPECT_EQ(attachment_param(GL_COLOR_ATTACHMENT0_EXT, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME_EXT),
+              GLint(colour->id()));
+    EXPECT_EQ(attachment_param(GL_DEPTH_ATTACHMENT_EXT, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE_EXT),
+              GL_RENDERBUFFER_EXT);
+    EXPECT_TRUE(to.check());
+    to.unbind();
+
+    // An assignment deletes the frame buffer it replaces and takes over the registration.
+    GlFbo other(false, GlFbo::COLOR);
+    const GLuint replaced = other.id();
+    other.bind();
+    other.unbind();
+    other = std::move(to);
+    EXPECT_FALSE(glIsFramebufferEXT(replaced));
+    EXPECT_EQ(GlFbo::find(replaced), nullptr);
+    EXPECT_EQ(other.id(), id);
+    EXPECT_EQ(GlFbo::find(id), &other);
+}
+
+TEST_F(GlFbo_test, a_moved_main_frame_buffer_stays_the_only_one)
+{
+    auto from = std::make_unique<GlFbo>(true, GlFbo::COLOR);
+    GlFbo to(std::move(*from));
+    EXPECT_EQ(GlFbo::find(0), &to);
+    from.reset();
+    EXPECT_EQ(GlFbo::find(0), &to);
 }
 
 TEST_F(GlFbo_test, main_frame_buffer_stands_for_the_window)

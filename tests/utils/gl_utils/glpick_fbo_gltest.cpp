@@ -1,8 +1,12 @@
 #include "support/gl_test_env.hpp"
+#include "support/move_only.hpp"
 #include "utils/gl_utils/glfbo.hpp"
 #include "utils/gl_utils/glpick_fbo.hpp"
 #include "utils/gl_utils/shader_picking.hpp"
 #include "utils/gl_utils/shader_prog.hpp"
+
+#include <memory>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -174,6 +178,32 @@ TEST_F(GlPick_FBO_test, program_lives_with_the_pickers)
     GlPick_FBO c(4, 4);
     EXPECT_TRUE(Shader_picking::is_shaders_init);
     EXPECT_EQ(pick_quad_at(c, 1, 0)._name_id, 0);
+}
+
+TEST_F(GlPick_FBO_test, a_moved_picker_picks_and_holds_the_program_once)
+{
+    static_assert(is_move_only_v<GlPick_FBO>, "one owner per frame buffer and texture");
+    auto from = std::make_unique<GlPick_FBO>(8, 6);
+    ASSERT_EQ(Shader_picking::nb_inst, 1);
+    GlPick_FBO to(std::move(*from));
+    EXPECT_EQ(Shader_picking::nb_inst, 1);
+    from.reset(); // holds nothing: the program stays
+    EXPECT_EQ(Shader_picking::nb_inst, 1);
+    ASSERT_NE(Shader_picking::g_shader, nullptr);
+    EXPECT_EQ(pick_quad_at(to, 7, 0)._name_id, 0);
+    EXPECT_EQ(pick_quad_at(to, 7, 5)._name_id, -1);
+
+    // An assignment deletes what it replaces; the use of the program goes with the picker.
+    GlPick_FBO other(2, 2);
+    EXPECT_EQ(Shader_picking::nb_inst, 2);
+    other = std::move(to);
+    EXPECT_EQ(Shader_picking::nb_inst, 1);
+    EXPECT_EQ(pick_quad_at(other, 7, 0)._name_id, 0);
+    {
+        GlPick_FBO gone(std::move(other));
+    }
+    EXPECT_EQ(Shader_picking::nb_inst, 0);
+    EXPECT_EQ(Shader_picking::g_shader, nullptr);
 }
 
 void set_name_before_begin()

@@ -1,7 +1,9 @@
 #include "support/gl_test_env.hpp"
+#include "support/move_only.hpp"
 #include "utils/gl_utils/glpick.hpp"
 
 #include <cmath>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -80,6 +82,18 @@ TEST_F(GLPick_test, nearest_name_and_its_depth)
     EXPECT_EQ(pick.end(), 11);
     EXPECT_NEAR(pick._depth, 0.25f, 1e-4f);
     EXPECT_NEAR(pick._point.z, -0.5f, 1e-3f);
+}
+
+TEST_F(GLPick_test, a_moved_picker_picks_with_its_records)
+{
+    static_assert(is_move_only_v<GLPick>, "OpenGL writes into the records of one picker");
+    GLPick from(3.f, 2);
+    GLPick pick(std::move(from));
+    EXPECT_EQ(pick._hit_buffer.size(), 2u);
+    pick.begin(g_identity, cx(), cy());
+    named_quad(10, 0.6f);
+    named_quad(11, -0.5f);
+    EXPECT_EQ(pick.end(), 11);
 }
 
 TEST_F(GLPick_test, equal_depths_keep_the_first_record)

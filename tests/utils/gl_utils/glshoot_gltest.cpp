@@ -1,6 +1,7 @@
 #include "utils/gl_utils/glshoot.hpp"
 
 #include "support/gl_test_env.hpp"
+#include "support/move_only.hpp"
 
 #include <QFileInfo>
 #include <QGLWidget>
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -54,6 +56,17 @@ TEST(GlShoot, files_are_numbered_from_0000)
     EXPECT_TRUE(exists(d + "/shot_0010.bmp"));
     EXPECT_FALSE(exists(d + "/shot_0011.bmp"));
     EXPECT_EQ(shot.get_frame_nb(), 11);
+}
+
+TEST(GlShoot, a_moved_writer_goes_on_with_its_numbering)
+{
+    static_assert(is_move_only_v<GlShoot>, "two writers would write the same files");
+    GlShoot from(1, 1, "./resource", "shot");
+    from.gl_shoot();
+    GlShoot shot(std::move(from));
+    shot.gl_shoot();
+    EXPECT_EQ(shot.get_frame_nb(), 2);
+    EXPECT_EQ(shot.get_file_name("bmp"), "./resource/shot_0001.bmp");
 }
 
 TEST(GlShoot, numbers_above_9999_keep_all_their_digits)

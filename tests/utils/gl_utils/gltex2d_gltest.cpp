@@ -1,6 +1,9 @@
 #include "support/gl_test_env.hpp"
+#include "support/move_only.hpp"
 #include "utils/gl_utils/gltex2d.hpp"
 
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -129,6 +132,36 @@ TEST_F(GlTex2D_test, destroying_the_bound_texture_leaves_no_texture_behind)
     }
     EXPECT_EQ(GlTex2D::get_currently_bind(), 0u);
     EXPECT_FALSE(glIsTexture(id)) << "the deleted name must not be bound again";
+}
+
+TEST_F(GlTex2D_test, a_moved_texture_owns_its_name_once)
+{
+    static_assert(is_move_only_v<GlTex2D>, "one owner per texture name");
+    auto from = std::make_unique<GlTex2D>(4, 2, 0, GL_NEAREST, GL_CLAMP, GL_RGBA);
+    const GLuint id = from->id();
+    GlTex2D to(std::move(*from));
+    EXPECT_EQ(to.id(), id);
+    EXPECT_EQ(from->id(), 0u);
+    from.reset();
+    EXPECT_TRUE(glIsTexture(id)); // the moved-from object deleted nothing
+    EXPECT_EQ(GlTex2D::get_currently_bind(), _other);
+
+    // The size and format went with the texture.
+    to.bind();
+    to.allocate(GL_UNSIGNED_BYTE, GL_RGBA, nullptr);
+    EXPECT_EQ(level_param(0, GL_TEXTURE_WIDTH), 4);
+    EXPECT_EQ(level_param(0, GL_TEXTURE_HEIGHT), 2);
+    EXPECT_EQ(tex_param(GL_TEXTURE_MIN_FILTER), GL_NEAREST);
+    glBindTexture(GL_TEXTURE_2D, _other);
+
+    // An assignment deletes the texture it replaces and keeps the caller's binding.
+    GlTex2D other;
+    const GLuint replaced = other.id();
+    other = std::move(to);
+    EXPECT_FALSE(glIsTexture(replaced));
+    EXPECT_EQ(other.id(), id);
+    EXPECT_EQ(to.id(), 0u);
+    EXPECT_EQ(GlTex2D::get_currently_bind(), _other);
 }
 
 TEST_F(GlTex2D_test, shadow_map_and_screen_copy)

@@ -1,4 +1,5 @@
 #include "support/gl_test_env.hpp"
+#include "support/move_only.hpp"
 #include "utils/gl_utils/geometry_shader_params.hpp"
 #include "utils/gl_utils/glsave.hpp"
 #include "utils/gl_utils/shader.hpp"
@@ -7,7 +8,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <unistd.h>
@@ -141,6 +144,55 @@ TEST(Shader, log_line_numbers_by_language_version)
     }
 }
 
+/// What compiling the file writes on the standard error stream; the compile must fail.
+std::string failed_compile_log(const std::string& path)
+{
+    Shader sh(GL_FRAGMENT_SHADER);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(sh.load_file(path), 0);
+    return testing::internal::GetCapturedStderr();
+}
+
+TEST(Shader, included_files_keep_their_own_line_numbers_in_the_log)
+{
+    // "#line" changed meaning in GLSL 3.30: both kinds of version keep the numbers.
+    for (const char* version : {"#version 150 compatibility", "#version 410"}) {
+        SCOPED_TRACE(version);
+        const std::string name = "shared.glsl";
+        const std::string main_text = std::string(version) + "\nout vec4 col;\n#include \"" +
+                                      temp_path(name).substr(temp_path(name).rfind('/') + 1) +
+                                      "\"\n\nvoid main() { col = colour(); FAULT }\n";
+        std::string fixed = main_text;
+        fixed.replace(fixed.find(" FAULT"), 6, "");
+        {
+            // The fault is on line 5 of the including file, source string 0.
+            const Temp_file shared(name, "\nvec4 colour() { return vec4(1.0); }\n");
+            const Temp_file file("main.frag", main_text);
+            const std::string err = failed_compile_log(file.path);
+            EXPECT_NE(err.find("0:5("), std::string::npos) << err;
+        }
+        {
+            // In the included file, source string 1, line 2.
+            const Temp_file shared(name, "\nvec4 colour() { FAULT }\n");
+            const Temp_file file("main.frag", fixed);
+            const std::string err = failed_compile_log(file.path);
+            EXPECT_NE(err.find("1:2("), std::string::npos) << err;
+        }
+    }
+}
+
+TEST(Shader, an_include_that_cannot_be_read_is_reported_like_a_missing_file)
+{
+    const std::string missing = temp_path("missing_include.glsl");
+    const std::string name = missing.substr(missing.rfind('/') + 1);
+    const Temp_file file("includer.frag", "#include \"" + name + "\"\nvoid main() {}\n");
+    testing::internal::CaptureStderr();
+    Shader sh(file.path, GL_FRAGMENT_SHADER);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "error : could not read shader file :" + missing + "\n");
+    EXPECT_EQ(sh.get_status(), 0);
+}
+
 TEST(Shader, file_constructor_compiles_and_missing_file_is_reported)
 {
     const Temp_file file("ok.vert", g_vert_src);
@@ -180,6 +232,35 @@ TEST(Shader, load_file_reports_unreadable_and_empty_files)
     sh.add_define("UNUSED", "7");
     EXPECT_EQ(sh.load_file(good.path), 1);
     EXPECT_EQ(read_back_source(sh), std::string("#define UNUSED 7\n") + g_frag_src);
+}
+
+TEST(Shader, a_moved_shader_owns_its_name_once)
+{
+    static_assert(is_move_only_v<Shader>, "one owner per shader name");
+    auto from = std::make_unique<Shader>(GL_FRAGMENT_SHADER);
+    from->add_define("SCALE", "2.0");
+    const GLuint id = *from;
+    Shader to(std::move(*from));
+    EXPECT_EQ(GLuint(to), id);
+    EXPECT_EQ(to.get_type(), GLuint(GL_FRAGMENT_SHADER));
+    EXPECT_EQ(GLuint(*from), 0u);
+    from.reset();
+    EXPECT_TRUE(glIsShader(id)); // the moved-from object deleted nothing
+
+    // The defines went with the shader.
+    ASSERT_EQ(to.load_source("void main() { gl_FragColor = vec4(SCALE); }\n"), 1);
+    EXPECT_EQ(read_back_source(to).rfind("#define SCALE 2.0\n", 0), 0u);
+
+    // An assignment deletes the shader it replaces.
+    Shader other(GL_VERTEX_SHADER);
+    const GLuint replaced = other;
+    other = std::move(to);
+    EXPECT_FALSE(glIsShader(replaced));
+    EXPECT_EQ(GLuint(other), id);
+    EXPECT_EQ(other.get_type(), GLuint(GL_FRAGMENT_SHADER));
+    EXPECT_EQ(other.get_status(), 1);
+    EXPECT_EQ(GLuint(to), 0u);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
 class Shader_prog_test : public testing::Test
@@ -240,6 +321,33 @@ TEST_F(Shader_prog_test, shaders_may_die_after_link)
     }
     EXPECT_EQ(prog.use(), 1);
     EXPECT_EQ(prog.set_uniform("scale", 1.f), 1);
+}
+
+TEST_F(Shader_prog_test, a_moved_program_owns_its_name_once)
+{
+    static_assert(is_move_only_v<Shader_prog>, "one owner per program name");
+    auto from = std::make_unique<Shader_prog>(_vs, _fs);
+    ASSERT_EQ(from->link(), 1);
+    const GLuint id = from->_id;
+    Shader_prog to(std::move(*from));
+    EXPECT_EQ(to._id, id);
+    EXPECT_EQ(from->_id, 0u);
+    EXPECT_EQ(from->link(), 0); // no shader recorded any more
+    from.reset();
+    EXPECT_TRUE(glIsProgram(id)); // the moved-from object deleted and detached nothing
+    EXPECT_EQ(attached(to).size(), 2u);
+    EXPECT_EQ(to.use(), 1);
+    EXPECT_EQ(to.set_uniform("scale", 3.f), 1);
+    Shader_prog::unuse();
+
+    // An assignment deletes the program it replaces.
+    Shader_prog other;
+    const GLuint replaced = other._id;
+    other = std::move(to);
+    EXPECT_FALSE(glIsProgram(replaced));
+    EXPECT_EQ(other._id, id);
+    EXPECT_EQ(other.get_status(), 1);
+    EXPECT_EQ(to._id, 0u);
 }
 
 TEST_F(Shader_prog_test, matrix_uniform_transposes_row_major)

@@ -2,12 +2,15 @@
 
 #include "meshes/mesh_gl_fixture.hpp"
 #include "support/gl_test_env.hpp"
+#include "support/move_only.hpp"
 #include "utils/gl_utils/glbuffer_obj.hpp"
 
 #include <QGLWidget>
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <utility>
 #include <vector>
 
 using Mesh_gl_fixture::buffer_bytes;
@@ -85,6 +88,33 @@ TEST(VBO_primitives, arc_ends_on_its_angle_on_the_gpu)
     prims.vertex_bo(id).get_data(0, 75, v.data());
     EXPECT_NEAR(v[72], -1.f, 1e-6f);
     EXPECT_NEAR(v[73], 0.f, 1e-6f);
+}
+
+TEST(VBO_primitives, a_moved_cache_hands_its_primitives_over)
+{
+    static_assert(is_move_only_v<VBO_primitives>, "one owner per primitive buffer");
+    auto from = std::make_unique<VBO_primitives>();
+    const Prim_id id = from->init_arc_circle(1.f, 25, k_pi);
+    const GLuint vertices = from->vertex_bo(id).get_id();
+    const VBO_primitives::Prim_type type = from->get_type(id);
+    VBO_primitives to(std::move(*from));
+    EXPECT_EQ(from->nb_primitives(), 0);
+    from.reset();
+    ASSERT_EQ(to.nb_primitives(), 1);
+    EXPECT_EQ(to.vertex_bo(id).get_id(), vertices);
+    EXPECT_TRUE(glIsBuffer(vertices));
+    std::vector<float> v(75);
+    to.vertex_bo(id).get_data(0, 75, v.data());
+    EXPECT_NEAR(v[72], -1.f, 1e-6f);
+
+    VBO_primitives other;
+    other.init_cube();
+    const GLuint replaced = other.vertex_bo(0).get_id();
+    other = std::move(to);
+    EXPECT_FALSE(glIsBuffer(replaced));
+    EXPECT_EQ(other.get_type(id), type);
+    EXPECT_EQ(other.get_nb_elt(id), 24);
+    EXPECT_EQ(other.vertex_bo(id).get_id(), vertices);
 }
 
 TEST(VBO_primitives, line_strips_take_nb_line_plus_one_indices)
