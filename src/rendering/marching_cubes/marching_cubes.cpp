@@ -7,6 +7,7 @@
 #include "rendering/marching_cubes/g_tables_mcubes.hpp"
 #include "rendering/marching_cubes/grid_sampling.hpp"
 #include "utils/gl_utils/geometry_shader_params.hpp"
+#include "utils/gl_utils/counted_gl_set.hpp"
 #include "utils/gl_utils/glassert.hpp"
 #include "utils/gl_utils/glbuffer_obj.hpp"
 #include "utils/gl_utils/glsave.hpp"
@@ -96,8 +97,18 @@ enum State {
 };
 } // namespace ECapture
 
-std::unique_ptr<Gl_set> s_set;
-int s_users = 0;
+/// The one set of the process: the first renderer builds it, the last one deletes it.
+Counted_gl_set<Gl_set>& sets()
+{
+    return Counted_gl_set<Gl_set>::process_wide();
+}
+
+/// The set, or null when no renderer holds it.
+Gl_set* current_set()
+{
+    return sets().get();
+}
+
 bool s_program_ok = false; // every stage compiled and the program linked
 bool s_capture_ok = false; // the triangles can be captured and drawn again
 bool s_grid_ok = false;    // the texture and vector hold g_world_resolution
@@ -124,11 +135,11 @@ const char* const k_captured_outputs[] = {"g_obj_pos", "g_obj_normal"};
 
 void publish_handles()
 {
-    g_shader = s_set->shader.get();
-    g_vbo_grid_points = s_set->grid_points.get();
-    g_3D_grid_tex = s_set->grid_tex;
-    g_edge_table_tex = s_set->edge_table_tex;
-    g_tri_table_tex = s_set->tri_table_tex;
+    g_shader = current_set()->shader.get();
+    g_vbo_grid_points = current_set()->grid_points.get();
+    g_3D_grid_tex = current_set()->grid_tex;
+    g_edge_table_tex = current_set()->edge_table_tex;
+    g_tri_table_tex = current_set()->tri_table_tex;
 }
 
 void withdraw_handles()
@@ -152,8 +163,8 @@ void init_shaders()
     const Shader vs(g_shaders_dir + "/marching_cubes/mcubes.vs", GL_VERTEX_SHADER);
     const Shader gs(g_shaders_dir + "/marching_cubes/mcubes.gs", GL_GEOMETRY_SHADER_EXT);
     const Shader fs(g_shaders_dir + "/marching_cubes/mcubes.fs", GL_FRAGMENT_SHADER);
-    s_set->shader = std::make_unique<Shader_prog>();
-    Shader_prog& prog = *s_set->shader;
+    current_set()->shader = std::make_unique<Shader_prog>();
+    Shader_prog& prog = *current_set()->shader;
     // Each stage is needed: without the geometry stage a program would only draw points.
     int attached = prog.set_shader(vs);
     attached += prog.set_shader(gs);
@@ -176,8 +187,8 @@ void init_shaders()
                              GL_VERTEX_SHADER);
     const Shader captured_gs(g_shaders_dir + "/marching_cubes/mcubes_captured.gs",
                              GL_GEOMETRY_SHADER_EXT);
-    s_set->captured_program = std::make_unique<Shader_prog>();
-    Shader_prog& captured = *s_set->captured_program;
+    current_set()->captured_program = std::make_unique<Shader_prog>();
+    Shader_prog& captured = *current_set()->captured_program;
     attached = captured.set_shader(captured_vs);
     attached += captured.set_shader(captured_gs);
     attached += captured.set_shader(fs);
@@ -201,14 +212,14 @@ void load_table(GLenum unit, GLuint tex, int width, int height, const int* data)
 
 void init_mcube_tables_textures()
 {
-    load_table(GL_TEXTURE1, s_set->edge_table_tex, 256, 1, g_edge_table);
-    load_table(GL_TEXTURE2, s_set->tri_table_tex, 16, 256, &g_tri_table[0][0]);
+    load_table(GL_TEXTURE1, current_set()->edge_table_tex, 256, 1, g_edge_table);
+    load_table(GL_TEXTURE2, current_set()->tri_table_tex, 16, 256, &g_tri_table[0][0]);
 }
 
 /// Storage of the values texture (bound to unit 0's 3D target) and of the vector for res.
 bool allocate_values(const Vec3i_cu& res)
 {
-    glAssert(glBindTexture(GL_TEXTURE_3D, s_set->grid_tex));
+    glAssert(glBindTexture(GL_TEXTURE_3D, current_set()->grid_tex));
     if (!glAssert_alloc(glTexImage3D(GL_TEXTURE_3D, 0, GL_ALPHA32F_ARB, res.x, res.y, res.z, 0,
                                      GL_ALPHA, GL_FLOAT, nullptr)))
         return false;
@@ -224,18 +235,24 @@ bool allocate_values(const Vec3i_cu& res)
 }
 
 /// Forgets what the last fill left for the draws and empties the buffers that held it.
-void drop_fill()
+/// Forgets what the last fill found and uploaded.
+void forget_fill()
 {
     s_uploaded.valid = false;
     s_points = 0;
     s_capture = ECapture::NONE;
     s_triangles = 0;
     s_crossed.clear();
+}
+
+void drop_fill()
+{
+    forget_fill();
     // Empty buffers: they take the size of what the next fill finds.
-    s_set->grid_points.reset();
-    s_set->grid_points = std::make_unique<GlBuffer_obj>(GL_ARRAY_BUFFER);
-    s_set->captured.reset();
-    s_set->captured = std::make_unique<GlBuffer_obj>(GL_ARRAY_BUFFER);
+    current_set()->grid_points.reset();
+    current_set()->grid_points = std::make_unique<GlBuffer_obj>(GL_ARRAY_BUFFER);
+    current_set()->captured.reset();
+    current_set()->captured = std::make_unique<GlBuffer_obj>(GL_ARRAY_BUFFER);
 }
 
 /// Gives the values texture and the vector the size of res, with empty buffers. A grid that does
@@ -248,7 +265,7 @@ void allocate_grid(const Vec3i_cu& res)
         GLEnabledSave tex3d(GL_TEXTURE_3D, true, GL_TRUE);
         s_grid_ok = grid_fits(res, max_3d_texture_size()) && allocate_values(res);
         if (!s_grid_ok) {
-            glAssert(glBindTexture(GL_TEXTURE_3D, s_set->grid_tex));
+            glAssert(glBindTexture(GL_TEXTURE_3D, current_set()->grid_tex));
             glAssert(glTexImage3D(GL_TEXTURE_3D, 0, GL_ALPHA32F_ARB, 0, 0, 0, 0, GL_ALPHA, GL_FLOAT,
                                   nullptr));
             std::vector<float>().swap(g_data_field);
@@ -266,7 +283,7 @@ void init_discreet_scalar_field_tex()
 {
     GLActiveTexUnitSave active(GL_TEXTURE0);
     GLEnabledSave tex3d(GL_TEXTURE_3D, true, GL_TRUE);
-    glAssert(glBindTexture(GL_TEXTURE_3D, s_set->grid_tex));
+    glAssert(glBindTexture(GL_TEXTURE_3D, current_set()->grid_tex));
     glAssert(glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_MIN_FILTER, GL_LINEAR));
     glAssert(glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_MAG_FILTER, GL_LINEAR));
     glAssert(glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE));
@@ -313,7 +330,7 @@ bool reserve(GlBuffer_obj& buffer, int64_t needed, int floats, int64_t limit, in
 /// Loads the crossed grid points that the last collection found into the grid-point buffer.
 bool upload_points()
 {
-    GlBuffer_obj& buffer = *s_set->grid_points;
+    GlBuffer_obj& buffer = *current_set()->grid_points;
     const int64_t n = s_crossed.points();
     if (!reserve(buffer, n, k_point_floats, grid_point_count(g_world_resolution), k_min_points)) {
         std::cerr << "WARNING: marching cubes: no room for the " << n
@@ -358,7 +375,8 @@ void run_grid_points(bool capture)
     glAssert(glEnableClientState(GL_VERTEX_ARRAY));
     glAssert(glVertexPointer(3, GL_FLOAT, 0, 0));
     if (capture) {
-        glAssert(glBindBufferBase(GL_TRANSFORM_FEEDBACK_BUFFER, 0, s_set->captured->get_id()));
+        glAssert(
+            glBindBufferBase(GL_TRANSFORM_FEEDBACK_BUFFER, 0, current_set()->captured->get_id()));
         glAssert(glBeginTransformFeedback(GL_TRIANGLES));
     }
     glAssert(glDrawArrays(GL_POINTS, 0, s_points));
@@ -374,9 +392,9 @@ void run_grid_points(bool capture)
 /// The captured triangles, in the current matrices and light: the pixels the geometry stage drew.
 void draw_captured()
 {
-    const GlBuffer_obj& buffer = *s_set->captured;
+    const GlBuffer_obj& buffer = *current_set()->captured;
     const GLsizei stride = GLsizei(k_vertex_floats * sizeof(float));
-    s_set->captured_program->use();
+    current_set()->captured_program->use();
     buffer.bind();
     glAssert(glEnableClientState(GL_VERTEX_ARRAY));
     glAssert(glEnableClientState(GL_NORMAL_ARRAY));
@@ -393,8 +411,7 @@ void draw_captured()
 
 void init()
 {
-    if (s_users++ > 0) return;
-    s_set = std::make_unique<Gl_set>();
+    if (!sets().acquire()) return;
     init_shaders();
     init_mcube_tables_textures();
     init_discreet_scalar_field_tex();
@@ -404,10 +421,8 @@ void init()
 
 void clean()
 {
-    if (s_users == 0) return;
-    if (--s_users > 0) return;
-    drop_fill();
-    s_set.reset();
+    if (!sets().release()) return;
+    forget_fill();
     withdraw_handles();
     s_program_ok = false;
     s_capture_ok = false;
@@ -418,7 +433,7 @@ void set_resolution(const Vec3i_cu& res)
 {
     g_world_resolution = res;
     // Without a renderer there is nothing to resize: the first init builds at this resolution.
-    if (!s_set) return;
+    if (!current_set()) return;
     allocate_grid(res);
     init_shader_settings();
 }
@@ -493,9 +508,9 @@ void render_scalar_field()
         draw_captured();
         return;
     }
-    const bool capture =
-        s_capture == ECapture::PENDING && reserve(*s_set->captured, s_triangles, k_triangle_floats,
-                                                  k_max_captured_triangles, k_min_triangles);
+    const bool capture = s_capture == ECapture::PENDING &&
+                         reserve(*current_set()->captured, s_triangles, k_triangle_floats,
+                                 k_max_captured_triangles, k_min_triangles);
     run_grid_points(capture);
     // A capture that found no room is not tried again for this fill.
     s_capture = capture ? ECapture::TAKEN : ECapture::NONE;
@@ -509,8 +524,8 @@ Draw_state draw_state()
     d.triangles = filled ? s_triangles : 0;
     d.triangles_exact = filled && s_crossed.exact();
     d.captured = filled && s_capture == ECapture::TAKEN;
-    d.points_buffer_bytes = s_set ? int64_t(s_set->grid_points->size()) * 4 : 0;
-    d.capture_buffer_bytes = s_set ? int64_t(s_set->captured->size()) * 4 : 0;
+    d.points_buffer_bytes = current_set() ? int64_t(current_set()->grid_points->size()) * 4 : 0;
+    d.capture_buffer_bytes = current_set() ? int64_t(current_set()->captured->size()) * 4 : 0;
     return d;
 }
 
