@@ -6,10 +6,10 @@
 #include "parsers/material_fields.hpp"
 #include "parsers/obj_chunk.hpp"
 #include "parsers/obj_line_counts.hpp"
-#include "parsers/page_populate.hpp"
 #include "parsers/text_cursor.hpp"
 #include "parsers/warning_echo.hpp"
 #include "utils/parallel_ranges.hpp"
+#include "utils/prefault_pages.hpp"
 
 #include <algorithm>
 #include <atomic>
@@ -205,11 +205,12 @@ bool Obj_file::parse(const File_contents& contents)
     m.tex_coords.reserve(total.vt);
     m.normals.reserve(total.vn);
     m.faces.reserve(total.faces);
-    populate_for_writing({{m.vertices.data(), total.v * sizeof(In::Vert)},
-                          {m.tex_coords.data(), total.vt * sizeof(In::Tex_coord)},
-                          {m.normals.data(), total.vn * sizeof(In::Normal)},
-                          {m.faces.data(), total.faces * sizeof(In::Face)}},
-                         hw);
+    // The chunks' threads would fault the fresh lists in page by page; asked for at once,
+    // their pages come several times faster.
+    Parallel::prefault({{m.vertices.data(), total.v * sizeof(In::Vert)},
+                        {m.tex_coords.data(), total.vt * sizeof(In::Tex_coord)},
+                        {m.normals.data(), total.vn * sizeof(In::Normal)},
+                        {m.faces.data(), total.faces * sizeof(In::Face)}});
     m.vertices.resize(total.v);
     m.tex_coords.resize(total.vt);
     m.normals.resize(total.vn);
