@@ -90,4 +90,42 @@ void run_ranges(Index n, int nb, F&& fn, Start&& start = Start())
         if (failure) std::rethrow_exception(failure);
 }
 
+/// Runs 'producer' on a thread of its own beside 'consumer' on the calling thread, and returns
+/// when both have ended. The consumer may wait for what the producer makes (the producer must
+/// never wait for the consumer): when no thread can be had, the producer runs first, then the
+/// consumer, both here. An exception of either is rethrown here once both have ended, the
+/// producer's first. (A producer that hands its results over through std::promise objects of
+/// its own breaks them when it throws, so that a waiting consumer ends too.)
+template <class Producer, class Consumer, class Start = Thread_starter>
+void run_beside(Producer&& producer, Consumer&& consumer, Start&& start = Start())
+{
+    std::exception_ptr produced, consumed;
+    auto produce = [&producer, &produced] {
+        try {
+            producer();
+        } catch (...) {
+            produced = std::current_exception();
+        }
+    };
+    struct Join_all
+    {
+        std::vector<std::thread> threads;
+        ~Join_all()
+        {
+            for (std::thread& t : threads)
+                if (t.joinable()) t.join();
+        }
+    } started;
+    if (!start(started.threads, produce)) produce();
+    try {
+        consumer();
+    } catch (...) {
+        consumed = std::current_exception();
+    }
+    for (std::thread& t : started.threads)
+        t.join();
+    if (produced) std::rethrow_exception(produced);
+    if (consumed) std::rethrow_exception(consumed);
+}
+
 } // namespace Parallel
