@@ -125,21 +125,16 @@ void compute_normals(const Mesh_topo::Vertex_corners& tri_corners,
                      const int* tri, const int* quad, float* out, int nb_threads,
                      const Mesh_unpack::Packed_data* unpacked)
 {
-    // Each triangle's unit normal once (zero for a degenerate one, which adds nothing: a sum
-    // that starts at +0 never becomes -0), then each vertex adds those of its corners.
+    // Each vertex adds the unit normals of its corners' faces itself. (Computing each
+    // triangle's normal once instead gives other roundings where the compiler contracts the
+    // products into fused multiply-adds, as it does for this machine's processor.)
     const int nb_vert = tri_corners.nb_vert;
-    const int nb_tri = tri_corners.start[nb_vert] / 3;
-    const Per_triangle tri_units(nb_tri, nb_threads, [&](int t) {
-        Vec3_cu sum = Vec3_cu::zero();
-        add_unit(sum, tri_normal(vert, tri + 3 * t));
-        return sum;
-    });
     Parallel::run_ranges(
         nb_vert, Parallel::nb_ranges(nb_vert, nb_threads), [&](int, int begin, int end) {
             for (int v = begin; v < end; ++v) {
                 Vec3_cu sum = Vec3_cu::zero();
                 for (const int* c = tri_corners.begin(v); c != tri_corners.end(v); ++c)
-                    sum += tri_units[*c / 3];
+                    add_unit(sum, tri_normal(vert, tri + 3 * (*c / 3)));
                 if (quad_corners)
                     for (const int* c = quad_corners->begin(v); c != quad_corners->end(v); ++c)
                         add_unit(sum, quad_normal(vert, quad + 4 * (*c / 4)));
