@@ -5,10 +5,10 @@
 // A large mesh build makes millions of small per-vertex lists on several threads. Each thread
 // allocates from a heap of its own, which the C library grows by default a page at a time,
 // each time with a system call that holds up the page faults of every other thread of the
-// process: the threads then take turns instead of working side by side (19 686 such calls in
-// one build of the 2 M-triangle benchmark mesh). Growing a heap by 16 MB at a time makes that
-// call rare: three million lists on 12 and on 24 threads took 19 and 25 ms instead of 91 and
-// 175 ms.
+// process: the threads then take turns instead of working side by side (19 320 such calls in a
+// process that imports and builds the 2 M-triangle benchmark mesh, 1 138 with the padding).
+// Growing a heap by 16 MB at a time makes that call rare: three million lists on 12 and on 24
+// threads took 19 and 25 ms instead of 91 and 175 ms.
 //
 // Memory: the padding is address space made writable, not memory used; pages become memory only
 // when written. Setting it also makes the allocator give every block of 128 kB or more its own
