@@ -47,6 +47,21 @@ struct Thread_starter
     }
 };
 
+/// Threads that are all joined when this goes (also when an exception leaves the scope), so
+/// that none is ever left running or unjoined.
+struct Joined_threads
+{
+    std::vector<std::thread> threads;
+    Joined_threads() = default;
+    Joined_threads(const Joined_threads&) = delete;
+    Joined_threads& operator=(const Joined_threads&) = delete;
+    ~Joined_threads()
+    {
+        for (std::thread& t : threads)
+            if (t.joinable()) t.join();
+    }
+};
+
 /// Runs fn(r, begin, end) for every range r of nb over [0, n), range 0 on the calling thread,
 /// and returns when all have ended. Index is the type of n, begin and end.
 ///
@@ -68,15 +83,7 @@ void run_ranges(Index n, int nb, F&& fn, Start&& start = Start())
         }
     };
 
-    struct Join_all
-    {
-        std::vector<std::thread> threads;
-        ~Join_all()
-        {
-            for (std::thread& t : threads)
-                if (t.joinable()) t.join();
-        }
-    } started;
+    Joined_threads started;
     started.threads.reserve(failures.size() - 1);
     for (int r = 1; r < nb; ++r)
         if (!start(started.threads, [&run, r] { run(r); })) on_caller.push_back(r);
@@ -107,15 +114,7 @@ void run_beside(Producer&& producer, Consumer&& consumer, Start&& start = Start(
             produced = std::current_exception();
         }
     };
-    struct Join_all
-    {
-        std::vector<std::thread> threads;
-        ~Join_all()
-        {
-            for (std::thread& t : threads)
-                if (t.joinable()) t.join();
-        }
-    } started;
+    Joined_threads started;
     if (!start(started.threads, produce)) produce();
     try {
         consumer();
