@@ -16,6 +16,7 @@
 #include "parsers/obj_file.hpp"
 #include "parsers/off_file.hpp"
 #include "scene_tree/scene_tree.hpp"
+#include "utils/heap_growth.hpp"
 
 #include <assimp/Importer.hpp>
 #include <assimp/postprocess.h>
@@ -348,6 +349,8 @@ void print_counts(const std::string& path)
 
 int main(int argc, char** argv)
 {
+    // As the editor starts.
+    Heap_growth::apply();
     benchmark::Initialize(&argc, argv);
     if (argc > 1) {
         for (int i = 1; i < argc; ++i)

@@ -5,6 +5,7 @@
 // Both should grow about linearly with the face count; the fan must not turn
 // quadratic in the valence of its centre.
 #include "meshes/mesh_topology.hpp"
+#include "utils/heap_growth.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -92,4 +93,12 @@ void bm_fan(benchmark::State& state)
 BENCHMARK(bm_grid)->Name("grid")->Arg(64)->Arg(256)->Unit(benchmark::kMillisecond);
 BENCHMARK(bm_fan)->Name("fan")->Arg(64)->Arg(256)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    // As the editor starts: the edge lists are a million small allocations.
+    Heap_growth::apply();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
 # Runs every benchmark of bench/ and prints each figure beside its reference.
 #
-#   scripts/run_benchmarks.sh [-r ROUNDS] [-k] [PROGRAM ...]
+#   scripts/run_benchmarks.sh [-r ROUNDS] [-k] [-c TAG=DIR ...] [PROGRAM ...]
 #
 # -r ROUNDS  rounds (default 5); each round runs every benchmark once, each in a fresh process,
 #            in the opposite order to the round before, so that a figure and its reference see
 #            the same load drift;
 # -k         keep the builds as they are (no configure or build step);
+# -c TAG=DIR also run the same programs of another build (DIR/bench/PROGRAM, built beforehand,
+#            such as an older commit's), interleaved with this one's: its figures are tagged TAG,
+#            its pairs are reported beside this build's, and each of this build's figures is set
+#            against the same figure of TAG;
 # PROGRAM    only these programs of bench/ (default: all).
 #
 # Builds with QV_NATIVE=ON (build-bench-native/, as ./run.sh builds the program) and, for
@@ -19,11 +23,18 @@ cd "$(dirname "$0")/.."
 
 rounds=5
 build=1
-while getopts "r:k" opt; do
+others=() # "TAG DIR"
+while getopts "r:kc:" opt; do
   case "$opt" in
     r) rounds="$OPTARG" ;;
     k) build=0 ;;
-    *) sed -n '2,10p' "$0"; exit 2 ;;
+    c)
+      [[ "$OPTARG" =~ ^([A-Za-z0-9_]+)=(.+)$ ]] || { echo "-c takes TAG=DIR" >&2; exit 2; }
+      [[ "${BASH_REMATCH[1]}" == native || "${BASH_REMATCH[1]}" == generic ]] &&
+        { echo "-c: the tags native and generic are this build's" >&2; exit 2; }
+      others+=("${BASH_REMATCH[1]} ${BASH_REMATCH[2]}")
+      ;;
+    *) sed -n '2,15p' "$0"; exit 2 ;;
   esac
 done
 shift $((OPTIND - 1))
@@ -51,8 +62,13 @@ fi
 
 # The mesh-building benchmarks need an OpenGL context.
 if [[ -z "${DISPLAY:-}" ]]; then
+  compare=()
+  for o in "${others[@]}"; do
+    read -r tag dir <<<"$o"
+    compare+=(-c "$tag=$dir")
+  done
   exec xvfb-run -a -s "-screen 0 1600x1200x24" env QT_XCB_GL_INTEGRATION=xcb_glx \
-    "$0" -k -r "$rounds" "${programs[@]}"
+    "$0" -k -r "$rounds" "${compare[@]}" "${programs[@]}"
 fi
 export QT_XCB_GL_INTEGRATION="${QT_XCB_GL_INTEGRATION:-xcb_glx}"
 
@@ -61,6 +77,7 @@ runs=()
 for p in "${programs[@]}"; do
   builds=("native $native")
   [[ "$p" == hrbf_bench ]] && builds+=("generic $generic")
+  builds+=("${others[@]}")
   for b in "${builds[@]}"; do
     read -r tag dir <<<"$b"
     bin="$dir/bench/$p"
@@ -137,6 +154,14 @@ native frame/64 native cpu_polygoniser/64 -
 native redraw/64 native frame/64 -
 native redraw/four/64 native redraw/single/64 -
 EOF
+# The other builds' figures against their own references, and this build's against theirs.
+for o in "${others[@]}"; do
+  read -r tag dir <<<"$o"
+  awk -v t="$tag" '$1 == "native" && $3 == "native" { print t, $2, t, $4, $5 }' "$pairs" >"$pairs.$tag"
+  awk -v t="$tag" '$1 == "native" { print "native", $2, t, $2, "-"; print "native", $4, t, $4, "-" }' \
+    "$pairs" | sort -u >>"$pairs.$tag"
+  cat "$pairs.$tag" >>"$pairs"
+done
 # The grid fill should scale to at least 0.7 x the core count.
 cores="$(nproc)"
 for res in 32 64 128; do

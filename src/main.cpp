@@ -1,10 +1,12 @@
 #include "global.hpp"
 #include "qt_gui/main_window.hpp"
+#include "utils/heap_growth.hpp"
 
 #include <QApplication>
 
 int main(int argc, char** argv)
 {
+    Heap_growth::apply();
     QApplication app(argc, argv);
     init_global_datas();
     int status = 0;

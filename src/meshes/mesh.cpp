@@ -1,15 +1,19 @@
 #include "meshes/mesh.hpp"
 
+#include "meshes/mapped_buffers.hpp"
 #include "meshes/mesh_normals.hpp"
 #include "parsers/import_check.hpp"
 #include "utils/gl_utils/glassert.hpp"
 #include "utils/gl_utils/glsave.hpp"
 #include "utils/gl_utils/gltex2d.hpp"
 #include "utils/parallel_ranges.hpp"
+#include "utils/prefault_pages.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <future>
 #include <iostream>
 #include <memory>
 
@@ -29,11 +33,29 @@ template <class T> void release(T*& ptr)
     ptr = nullptr;
 }
 
-/// Threads making each kind of per-vertex list. The lists are millions of small allocations,
-/// which gain nothing from more (the allocator grows each thread's heap a page at a time,
-/// one thread at a time; on 15 cores 2 did best, 15 took 1.2 x as long), and three kinds are
-/// made side by side.
-const int k_list_threads = 2;
+/// Threads making each kind of per-vertex list (a million small allocations each for a large
+/// mesh), while three other kinds of work run beside them. On 15 cores 8 did better than 4
+/// (by a tenth) and as well as 15.
+const int k_list_threads = 8;
+
+/// Threads writing the buffer objects of a build: what they copy is in memory already, and the
+/// threads making the rest need the cores more (2, 4 and 8 did alike).
+const int k_fill_threads = 4;
+
+/// Ranges for the fill threads over n items.
+int fill_ranges(long long n)
+{
+    return std::min(k_fill_threads, Parallel::nb_ranges(n, 0));
+}
+
+/// dst[0, n) = src[0, n), on the fill threads.
+template <class T> void copy_in_parallel(const T* src, std::size_t n, T* dst)
+{
+    Parallel::run_ranges(n, fill_ranges((long long)n),
+                         [&](int, std::size_t begin, std::size_t end) {
+                             std::copy(src + begin, src + end, dst + begin);
+                         });
+}
 
 float clamp_shininess(float ns)
 {
@@ -172,13 +194,176 @@ bool Mesh::load(const Loader::Abs_mesh& mesh)
     _nb_vert = static_cast<int>(mesh._vertices.size());
     _nb_tri = static_cast<int>(mesh._triangles.size());
 
-    // Every array below is written by ranges of vertices or of triangles side by side, each
-    // entry by one range, so that the pages of the new arrays are faulted in in parallel too.
+    // The materials load their textures through GL: done first, here.
+    if (!mesh._groups.empty()) build_material_lists(mesh, mesh._mesh_path);
+
+    // Then two sides at once. Another thread (the producer) makes the arrays, the topology
+    // and the shading vectors; this one (the GL thread) gives every buffer object its storage
+    // and has it filled as soon as what it holds is made. Most of the GL time is the driver's
+    // taking fresh memory for the storage, a page at a time: it starts with the buffers whose
+    // sizes the counts give, while the producer makes what the others' sizes depend on.
+    // Neither side writes what the other reads; the GL side waits for what it needs through
+    // the futures, which the producer's promises make ready (or break, should it fail).
+    std::promise<void> sized_made, unpacked_made, faces_made, attributes_made, shading_made;
+    std::shared_future<void> sized = sized_made.get_future().share();
+    std::shared_future<void> unpacked = unpacked_made.get_future().share();
+    std::shared_future<void> faces = faces_made.get_future().share();
+    std::shared_future<void> attributes = attributes_made.get_future().share();
+    std::shared_future<void> shading = shading_made.get_future().share();
+    Mesh_topo::Vertex_corners by_vertex;
+    Mesh_topo::Ring_messages ring_messages;
+    // Whether the corners bring normals (else they are computed): set before the unpacking is
+    // made known, and read by the GL side only then (_has_normals changes meanwhile).
+    bool normals_given = false;
+
+    auto producer = [&] {
+        std::promise<void> sized_done = std::move(sized_made);
+        std::promise<void> unpacked_done = std::move(unpacked_made);
+        std::promise<void> faces_done = std::move(faces_made);
+        std::promise<void> attributes_done = std::move(attributes_made);
+        std::promise<void> shading_done = std::move(shading_made);
+
+        copy_positions_and_faces(mesh);
+        Mesh_topo::group_corners(_nb_vert, _tri, 3 * _nb_tri, by_vertex);
+        auto unpack = [&] {
+            _packed_vert_map = new Packed_data[std::size_t(_nb_vert)];
+            _unpacked_tri = new int[3 * std::size_t(_nb_tri)];
+            normals_given = _has_normals;
+            const int su = Mesh_unpack::unpack(by_vertex, mesh._triangles.data(), _packed_vert_map,
+                                               _unpacked_tri, 0, [&](int counted) {
+                                                   _size_unpacked_vert_array = counted;
+                                                   sized_done.set_value();
+                                               });
+            assert(su == _size_unpacked_vert_array);
+            (void)su;
+            unpacked_done.set_value();
+        };
+        auto attributes = [&] {
+            unpack_attributes(mesh, by_vertex);
+            attributes_done.set_value();
+        };
+        auto shading_vectors = [&] {
+            if (!normals_given) make_normals(&by_vertex);
+            if (_has_tex_coords) make_tangents(&by_vertex);
+            shading_done.set_value();
+        };
+        // The topology, which needs the faces in their final order only (the lists per
+        // unpacked vertex the unpacking too), side by side with what comes_after.
+        auto topology_beside = [&](const std::function<void()>& comes_after) {
+            const int list_threads = std::min(k_list_threads, Parallel::nb_ranges(_nb_vert, 0));
+            Parallel::run_ranges(4, 4, [&](int job, int, int) {
+                switch (job) {
+                case 0:
+                    compute_1st_ring(&ring_messages, &by_vertex);
+                    compute_edges(list_threads);
+                    break;
+                case 1:
+                    compute_piv(&by_vertex);
+                    break;
+                case 2:
+                    fill_packed_face_lists(by_vertex, nullptr, list_threads);
+                    break;
+                case 3:
+                    comes_after();
+                    break;
+                }
+            });
+        };
+        auto unpacked_lists = [&] {
+            fill_unpacked_face_lists(by_vertex, nullptr,
+                                     std::min(k_list_threads, Parallel::nb_ranges(_nb_vert, 0)));
+        };
+        // Whether the regrouping leaves every face where it is (one material, or runs in
+        // material order): then the corners grouped for the unpacking serve the topology too.
+        if (mesh._groups.empty() ||
+            Mesh_regroup::in_material_order(_mat_grps_tri, static_cast<int>(_materials.size()))) {
+            if (!mesh._groups.empty()) {
+                regroup_faces_by_material(); // orders the runs only
+                regroup_transcelucent_materials();
+            }
+            topology_beside([&] {
+                unpack();
+                faces_done.set_value();
+                Parallel::run_ranges(2, 2, [&](int r, int, int) {
+                    if (r == 0) {
+                        unpacked_lists();
+                        return;
+                    }
+                    attributes();
+                    shading_vectors();
+                });
+            });
+            return;
+        }
+        // The unpacking reads the faces in the file's order; the topology and the shading
+        // vectors, in the final one.
+        unpack();
+        attributes();
+        regroup_faces_by_material();
+        regroup_transcelucent_materials();
+        Mesh_topo::group_corners(_nb_vert, _tri, 3 * _nb_tri, by_vertex);
+        faces_done.set_value();
+        topology_beside([&] {
+            Parallel::run_ranges(2, 2, [&](int r, int, int) {
+                if (r == 0)
+                    unpacked_lists();
+                else
+                    shading_vectors();
+            });
+        });
+    };
+
+    auto gl_side = [&] {
+        Mapped_buffers maps;
+        int* index_tri = _nb_tri > 0 ? maps.map<int>(_index_bo_tri, 3 * _nb_tri) : nullptr;
+        int* index_point = maps.map<int>(_index_bo_point, _nb_vert);
+        sized.get();
+        const int su = _size_unpacked_vert_array;
+        assert(_vert != 0);
+        assert(_size_unpacked_vert_array != 0);
+        assert(_nb_vert > 0);
+
+        float* positions = maps.map<float>(_vbo, 3 * su);
+        float* point_colors = maps.map<float>(_point_color_bo, 4 * su);
+        float* colors = maps.map<float>(_color_bo, 4 * su);
+        float* normals = maps.map<float>(_normals_bo, 3 * su);
+        float* tangents = nullptr;
+        if (_has_tex_coords)
+            tangents = maps.map<float>(_tangents_bo, 3 * su);
+        else
+            _tangents_bo.set_data(3 * su, nullptr, GL_STATIC_DRAW); // storage only
+        float* tex = _has_tex_coords ? maps.map<float>(_tex_bo, 2 * su) : nullptr;
+
+        unpacked.get();
+        fill_vertex_data(positions, index_point, point_colors, colors);
+        faces.get();
+        if (index_tri) copy_in_parallel(_unpacked_tri, 3 * std::size_t(_nb_tri), index_tri);
+        attributes.get();
+        if (normals_given) copy_in_parallel(_normals, 3 * std::size_t(su), normals);
+        if (tex) copy_in_parallel(_tex_coords, 2 * std::size_t(su), tex);
+        shading.get();
+        if (!normals_given) copy_in_parallel(_normals, 3 * std::size_t(su), normals);
+        if (tangents) copy_in_parallel(_tangents, 3 * std::size_t(su), tangents);
+        maps.unmap_all();
+    };
+
+    Parallel::run_beside(producer, gl_side);
+    std::cerr << ring_messages.err << std::flush;
+    std::cout << ring_messages.out << std::flush;
+
+    _is_initialized = true;
+    return true;
+}
+
+void Mesh::copy_positions_and_faces(const Loader::Abs_mesh& mesh)
+{
+    // Ranges of vertices and of triangles side by side, each entry written by one range, so
+    // that the pages of the new arrays are faulted in in parallel too. Whether some corner
+    // has a normal or texture coordinates is found on the way.
     _vert = new float[3 * std::size_t(_nb_vert)];
     _tri = new int[3 * std::size_t(_nb_tri)];
-    _unpacked_tri = new int[3 * std::size_t(_nb_tri)];
-    _is_connected = new bool[std::size_t(_nb_vert)];
     const int nb = Parallel::nb_ranges(std::max(_nb_vert, 3 * _nb_tri), 0);
+    std::vector<char> range_has_normals(std::size_t(nb), 0), range_has_tex(std::size_t(nb), 0);
     Parallel::run_ranges(nb, nb, [&](int r, int, int) {
         const int v_end = Parallel::range_start(_nb_vert, nb, r + 1);
         for (int v = Parallel::range_start(_nb_vert, nb, r); v < v_end; ++v) {
@@ -186,77 +371,24 @@ bool Mesh::load(const Loader::Abs_mesh& mesh)
             _vert[3 * v + 1] = mesh._vertices[v].y;
             _vert[3 * v + 2] = mesh._vertices[v].z;
         }
+        bool has_normals = false, has_tex = false;
         const int t_end = Parallel::range_start(_nb_tri, nb, r + 1);
-        for (int t = Parallel::range_start(_nb_tri, nb, r); t < t_end; ++t)
-            for (int k = 0; k < 3; ++k)
-                _tri[3 * t + k] = mesh._triangles[t].v[k];
-    });
-
-    if (!mesh._groups.empty()) build_material_lists(mesh, mesh._mesh_path);
-    // Whether the regrouping below leaves every face where it is (one material, or runs in
-    // material order): then the corners grouped for the unpacking serve the topology too.
-    const bool faces_stay =
-        mesh._groups.empty() ||
-        Mesh_regroup::in_material_order(_mat_grps_tri, static_cast<int>(_materials.size()));
-
-    Mesh_topo::Vertex_corners by_vertex;
-    Mesh_topo::group_corners(_nb_vert, _tri, 3 * _nb_tri, by_vertex);
-    _packed_vert_map = new Packed_data[std::size_t(_nb_vert)];
-    _size_unpacked_vert_array =
-        Mesh_unpack::unpack(by_vertex, mesh._triangles.data(), _packed_vert_map, _unpacked_tri);
-
-    // From here on, the GL calls (this thread) fill each buffer object as soon as what it
-    // holds is made, while other threads make the rest, the topology from as soon as the
-    // faces are in their final order; neither side writes what the other reads. Most of the
-    // GL time is the driver's, taking the memory of the buffers. (Forks of two ranges: the
-    // first runs here; the second on a thread of its own, or here after the first when no
-    // thread can be had.)
-    Mesh_topo::Ring_messages ring_messages;
-    auto vertex_buffers_and_attributes = [&] {
-        Parallel::run_ranges(2, 2, [&](int r, int, int) {
-            if (r == 0)
-                init_vertex_vbos();
-            else
-                unpack_attributes(mesh, by_vertex);
-        });
-    };
-    auto shading_and_buffers = [&] {
-        if (!_has_normals) make_normals(&by_vertex); // uploaded with the others just below
-        if (_has_tex_coords) make_tangents(&by_vertex);
-        init_attribute_vbos();
-    };
-    if (faces_stay) {
-        // The regrouping leaves the face arrays as they are: it only orders the runs.
-        if (!mesh._groups.empty()) {
-            regroup_faces_by_material();
-            regroup_transcelucent_materials();
-        }
-        Parallel::run_ranges(2, 2, [&](int r, int, int) {
-            if (r == 1) {
-                compute_topology(by_vertex, &ring_messages);
-                return;
+        for (int t = Parallel::range_start(_nb_tri, nb, r); t < t_end; ++t) {
+            const Loader::Tri_face& f = mesh._triangles[t];
+            for (int k = 0; k < 3; ++k) {
+                _tri[3 * t + k] = f.v[k];
+                has_normals |= f.n[k] != -1;
+                has_tex |= f.t[k] != -1;
             }
-            vertex_buffers_and_attributes();
-            shading_and_buffers();
-        });
-    } else {
-        // The unpacking reads the faces in the file's order; the topology, in the final one.
-        vertex_buffers_and_attributes();
-        regroup_faces_by_material();
-        regroup_transcelucent_materials();
-        Mesh_topo::group_corners(_nb_vert, _tri, 3 * _nb_tri, by_vertex);
-        Parallel::run_ranges(2, 2, [&](int r, int, int) {
-            if (r == 1)
-                compute_topology(by_vertex, &ring_messages);
-            else
-                shading_and_buffers();
-        });
-    }
-    std::cerr << ring_messages.err << std::flush;
-    std::cout << ring_messages.out << std::flush;
-
-    _is_initialized = true;
-    return true;
+        }
+        range_has_normals[std::size_t(r)] = has_normals;
+        range_has_tex[std::size_t(r)] = has_tex;
+    });
+    auto any = [](const std::vector<char>& flags) {
+        return std::find(flags.begin(), flags.end(), 1) != flags.end();
+    };
+    _has_normals = any(range_has_normals);
+    _has_tex_coords = any(range_has_tex);
 }
 
 void Mesh::unpack_attributes(const Loader::Abs_mesh& mesh,
@@ -265,12 +397,10 @@ void Mesh::unpack_attributes(const Loader::Abs_mesh& mesh,
     // Each unpacked vertex takes the normal and texture coordinates of its pair from the
     // first corner that uses it (zeros for -1, and for the one of a vertex no face uses).
     const int su = _size_unpacked_vert_array;
+    _is_connected = new bool[std::size_t(_nb_vert)];
     _normals = new float[3 * std::size_t(su)];
     _tex_coords = new float[2 * std::size_t(su)];
-    const int nb = Parallel::nb_ranges(_nb_vert, 0);
-    std::vector<char> range_has_normals(std::size_t(nb), 0), range_has_tex(std::size_t(nb), 0);
-    Parallel::run_ranges(_nb_vert, nb, [&](int r, int begin, int end) {
-        bool has_normals = false, has_tex = false;
+    Parallel::run_ranges(_nb_vert, Parallel::nb_ranges(_nb_vert, 0), [&](int, int begin, int end) {
         auto set = [&](int u, int n, int t) {
             const Loader::Normal zero_n = {0.f, 0.f, 0.f};
             const Loader::Tex_coord zero_t = {0.f, 0.f};
@@ -281,8 +411,6 @@ void Mesh::unpack_attributes(const Loader::Abs_mesh& mesh,
             _normals[3 * u + 2] = nv.z;
             _tex_coords[2 * u] = tv.u;
             _tex_coords[2 * u + 1] = tv.v;
-            has_normals = has_normals || n != -1;
-            has_tex = has_tex || t != -1;
         };
         for (int v = begin; v < end; ++v) {
             _is_connected[v] = by_vertex.count(v) > 0;
@@ -295,33 +423,25 @@ void Mesh::unpack_attributes(const Loader::Abs_mesh& mesh,
             }
             if (seen == 0) set(first, -1, -1);
         }
-        range_has_normals[std::size_t(r)] = has_normals;
-        range_has_tex[std::size_t(r)] = has_tex;
     });
-    auto any = [](const std::vector<char>& flags) {
-        return std::find(flags.begin(), flags.end(), 1) != flags.end();
-    };
-    _has_normals = any(range_has_normals);
-    _has_tex_coords = any(range_has_tex);
 }
 
-void Mesh::compute_topology(const Mesh_topo::Vertex_corners& by_vertex,
-                            Mesh_topo::Ring_messages* ring_messages)
+void Mesh::fill_vertex_data(float* positions, int* points, float* point_colors, float* colors) const
 {
-    const int list_threads = std::min(k_list_threads, Parallel::nb_ranges(_nb_vert, 0));
-    Parallel::run_ranges(3, 3, [&](int job, int, int) {
-        switch (job) {
-        case 0:
-            compute_piv(&by_vertex);
-            compute_1st_ring(ring_messages, &by_vertex);
-            compute_edges(list_threads);
-            break;
-        case 1:
-            fill_packed_face_lists(by_vertex, nullptr, list_threads);
-            break;
-        case 2:
-            fill_unpacked_face_lists(by_vertex, nullptr, list_threads);
-            break;
+    // Each range of packed vertices writes its own unpacked vertices.
+    Parallel::run_ranges(_nb_vert, fill_ranges(_nb_vert), [&](int, int begin, int end) {
+        for (int v = begin; v < end; ++v) {
+            const Packed_data& p = _packed_vert_map[v];
+            points[v] = p.idx_data_unpacked;
+            for (int u = p.idx_data_unpacked; u < p.idx_data_unpacked + p.nb_ocurrence; ++u) {
+                std::memcpy(positions + 3 * std::size_t(u), _vert + 3 * std::size_t(v),
+                            3 * sizeof(float));
+                float* pc = point_colors + 4 * std::size_t(u);
+                pc[0] = pc[1] = pc[2] = pc[3] = 1.f;
+                float* c = colors + 4 * std::size_t(u);
+                c[0] = c[1] = c[2] = 1.f;
+                c[3] = 0.99f;
+            }
         }
     });
 }
@@ -437,12 +557,6 @@ template <class T> void copy_to_buffer(GlBuffer_obj& bo, const T* src, int nb_el
 
 void Mesh::init_vbos()
 {
-    init_vertex_vbos();
-    init_attribute_vbos();
-}
-
-void Mesh::init_vertex_vbos()
-{
     assert(_vert != 0);
     assert(_size_unpacked_vert_array != 0);
     assert(_nb_vert > 0);
@@ -452,6 +566,13 @@ void Mesh::init_vertex_vbos()
     // copying a few hundred megabytes from our arrays does it on one.
     _vbo.set_data(3 * su, nullptr, GL_STATIC_DRAW);
     update_unpacked_vert();
+    if (_nb_tri > 0) copy_to_buffer(_index_bo_tri, _unpacked_tri, 3 * _nb_tri);
+    if (_nb_quad > 0) copy_to_buffer(_index_bo_quad, _unpacked_quad, 4 * _nb_quad);
+    if (_has_normals) {
+        copy_to_buffer(_normals_bo, _normals, 3 * su);
+        copy_to_buffer(_tangents_bo, _tangents, 3 * su);
+    }
+    if (_has_tex_coords) copy_to_buffer(_tex_bo, _tex_coords, 2 * su);
     fill_buffer<int>(_index_bo_point, _nb_vert, _nb_vert, [this](int* data, int begin, int end) {
         for (int v = begin; v < end; ++v)
             data[v] = _packed_vert_map[v].idx_data_unpacked;
@@ -466,18 +587,6 @@ void Mesh::init_vertex_vbos()
             c[3] = 0.99f;
         }
     });
-}
-
-void Mesh::init_attribute_vbos()
-{
-    const int su = _size_unpacked_vert_array;
-    if (_nb_tri > 0) copy_to_buffer(_index_bo_tri, _unpacked_tri, 3 * _nb_tri);
-    if (_nb_quad > 0) copy_to_buffer(_index_bo_quad, _unpacked_quad, 4 * _nb_quad);
-    if (_has_normals) {
-        copy_to_buffer(_normals_bo, _normals, 3 * su);
-        copy_to_buffer(_tangents_bo, _tangents, 3 * su);
-    }
-    if (_has_tex_coords) copy_to_buffer(_tex_bo, _tex_coords, 2 * su);
 }
 
 void Mesh::update_unpacked_vert()
@@ -551,7 +660,7 @@ void Mesh::fill_packed_face_lists(const Mesh_topo::Vertex_corners& tri_corners,
     if (quad_corners)
         Mesh_topo::fill_face_lists(*quad_corners, 4, _quad_list_per_vert, nb_threads);
     else
-        _quad_list_per_vert.assign(std::size_t(_nb_vert), std::vector<int>());
+        Parallel::assign_prefaulted(_quad_list_per_vert, std::size_t(_nb_vert));
 }
 
 void Mesh::fill_unpacked_face_lists(const Mesh_topo::Vertex_corners& tri_corners,
@@ -566,7 +675,7 @@ void Mesh::fill_unpacked_face_lists(const Mesh_topo::Vertex_corners& tri_corners
         Mesh_unpack::face_lists(*quad_corners, _unpacked_quad, 4, _packed_vert_map, su,
                                 _quad_list_per_unpacked_vert, nb_threads);
     else
-        _quad_list_per_unpacked_vert.assign(std::size_t(su), std::vector<int>());
+        Parallel::assign_prefaulted(_quad_list_per_unpacked_vert, std::size_t(su));
 }
 
 void Mesh::compute_1st_ring(Mesh_topo::Ring_messages* messages,

@@ -262,24 +262,21 @@ public:
     GlBuffer_obj _index_bo_point; ///< first unpacked vertex of each packed vertex
 
 private:
-    /// Step of load: _is_connected, and the normals and texture coordinates of the unpacked
-    /// vertices from the imported corners.
+    /// Steps of load: _vert and _tri from the imported mesh, and whether some corner has a
+    /// normal or texture coordinates (_has_normals, _has_tex_coords).
+    void copy_positions_and_faces(const Loader::Abs_mesh& mesh);
+    /// _is_connected, and the normals and texture coordinates of the unpacked vertices from the
+    /// imported corners (grouped by vertex in the imported face order).
     void unpack_attributes(const Loader::Abs_mesh& mesh,
                            const Mesh_topo::Vertex_corners& by_vertex);
-    /// Step of load: piv, the face lists, the rings and the edges, side by side.
-    void compute_topology(const Mesh_topo::Vertex_corners& by_vertex,
-                          Mesh_topo::Ring_messages* ring_messages);
     /// The two halves of compute_face_index: the lists per packed vertex, per unpacked vertex
     /// (nb_threads as for the topology functions).
     void fill_packed_face_lists(const Mesh_topo::Vertex_corners& tri_corners,
                                 const Mesh_topo::Vertex_corners* quad_corners, int nb_threads);
     void fill_unpacked_face_lists(const Mesh_topo::Vertex_corners& tri_corners,
                                   const Mesh_topo::Vertex_corners* quad_corners, int nb_threads);
-    /// The two halves of init_vbos: the buffers of the positions, colours and points, which
-    /// need the unpacked vertices only; then those of the faces, normals, tangents and texture
-    /// coordinates.
-    void init_vertex_vbos();
-    void init_attribute_vbos();
+    /// What the buffers of the positions, points and colours hold, into their mappings.
+    void fill_vertex_data(float* positions, int* points, float* point_colors, float* colors) const;
     /// compute_normals and compute_tangents without their upload, for a build that uploads
     /// every buffer right after.
     void make_normals(const Mesh_topo::Vertex_corners* tri_corners);

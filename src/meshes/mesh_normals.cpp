@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <iostream>
+#include <memory>
 #include <vector>
 
 namespace Mesh_normals {
@@ -82,6 +83,34 @@ bool tangent(const Vec3_cu& p0, const Vec3_cu& p1, const Vec3_cu& p2, const floa
     return t.is_finite();
 }
 
+/// One vector per triangle, f(t) for every triangle t, made side by side.
+class Per_triangle
+{
+public:
+    template <class F>
+    Per_triangle(int nb_tri, int nb_threads, F&& f) : _v(new float[3 * std::size_t(nb_tri)])
+    {
+        Parallel::run_ranges(nb_tri, Parallel::nb_ranges(nb_tri, nb_threads),
+                             [&](int, int begin, int end) {
+                                 for (int t = begin; t < end; ++t) {
+                                     const Vec3_cu r = f(t);
+                                     float* o = _v.get() + 3 * std::size_t(t);
+                                     o[0] = r.x;
+                                     o[1] = r.y;
+                                     o[2] = r.z;
+                                 }
+                             });
+    }
+    Vec3_cu operator[](int t) const
+    {
+        const float* o = _v.get() + 3 * std::size_t(t);
+        return Vec3_cu(o[0], o[1], o[2]);
+    }
+
+private:
+    std::unique_ptr<float[]> _v;
+};
+
 } // namespace
 
 void compute_normals(int nb_vert, const float* vert, const int* tri, int nb_tri, const int* quad,
@@ -96,6 +125,9 @@ void compute_normals(const Mesh_topo::Vertex_corners& tri_corners,
                      const int* tri, const int* quad, float* out, int nb_threads,
                      const Mesh_unpack::Packed_data* unpacked)
 {
+    // Each vertex adds the unit normals of its corners' faces itself. (Computing each
+    // triangle's normal once instead gives other roundings where the compiler contracts the
+    // products into fused multiply-adds, as it does for this machine's processor.)
     const int nb_vert = tri_corners.nb_vert;
     Parallel::run_ranges(
         nb_vert, Parallel::nb_ranges(nb_vert, nb_threads), [&](int, int begin, int end) {
@@ -134,16 +166,22 @@ void compute_tangents(const Mesh_topo::Vertex_corners& tri_corners,
         Vec3_cu t;
         if (tangent(pos(vert, a), pos(vert, b), pos(vert, c), uv(ua), uv(ub), uv(uc), t)) sum += t;
     };
+    // Each triangle's tangent once (zero for a degenerate one, as for the normals).
     const int nb_vert = tri_corners.nb_vert;
+    const int nb_tri = tri_corners.start[nb_vert] / 3;
+    const Per_triangle tri_tangents(nb_tri, nb_threads, [&](int t) {
+        const int* p = tri + 3 * t;
+        const int* u = unpacked_tri + 3 * t;
+        Vec3_cu sum = Vec3_cu::zero();
+        add(sum, p[0], p[1], p[2], u[0], u[1], u[2]);
+        return sum;
+    });
     Parallel::run_ranges(
         nb_vert, Parallel::nb_ranges(nb_vert, nb_threads), [&](int, int begin, int end) {
             for (int v = begin; v < end; ++v) {
                 Vec3_cu sum = Vec3_cu::zero();
-                for (const int* c = tri_corners.begin(v); c != tri_corners.end(v); ++c) {
-                    const int* p = tri + 3 * (*c / 3);
-                    const int* u = unpacked_tri + 3 * (*c / 3);
-                    add(sum, p[0], p[1], p[2], u[0], u[1], u[2]);
-                }
+                for (const int* c = tri_corners.begin(v); c != tri_corners.end(v); ++c)
+                    sum += tri_tangents[*c / 3];
                 // A quad is the triangles (a, b, c) and (c, a, d): each adds to its own corners.
                 if (quad_corners)
                     for (const int* c = quad_corners->begin(v); c != quad_corners->end(v); ++c) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstdint>
 #include <iostream>
 #include <string>
 #include <unordered_map>
@@ -168,33 +169,38 @@ private:
 /// search keeps the ring n log n instead of quadratic.
 const int g_direct_scan_max_pairs = 32;
 
-/// The ring of one vertex from its opposite pairs (pairs[0] starts it): each
-/// step attaches the first remaining pair, in list order, that touches an end
-/// of the ring; when none does (a chain break) the first remaining pair's
-/// vertices are appended unless already in the ring. Returns false after a
-/// chain break. 'pairs' is consumed.
-bool build_ring_direct(std::vector<std::pair<int, int>>& pairs, Ring_buffer& ring)
+/// The ring of one vertex from its opposite pairs (pairs[0] starts it; at most
+/// g_direct_scan_max_pairs of them): each step attaches the first remaining pair, in list
+/// order, that touches an end of the ring; when none does (a chain break) the first remaining
+/// pair's vertices are appended unless already in the ring. Returns false after a chain break.
+/// The remaining pairs are the set bits of a mask, visited from the lowest.
+bool build_ring_direct(const std::vector<std::pair<int, int>>& pairs, Ring_buffer& ring)
 {
+    assert(pairs.size() <= 32);
     ring.reset(pairs.size());
     ring.push_back(pairs[0].first);
     ring.push_back(pairs[0].second);
-    pairs.erase(pairs.begin());
+    std::uint32_t left =
+        pairs.size() == 32 ? ~std::uint32_t(1) : ((std::uint32_t(1) << pairs.size()) - 1) & ~1u;
     bool manifold = true;
-    while (!pairs.empty()) {
-        bool attached = false;
-        for (size_t i = 0; i < pairs.size(); ++i) {
-            if (attach(ring, pairs[i])) {
-                pairs.erase(pairs.begin() + i);
-                attached = true;
+    while (left) {
+        // The first remaining pair that attaches, in list order.
+        int i = -1;
+        for (std::uint32_t untried = left; untried; untried &= untried - 1) {
+            const int j = __builtin_ctz(untried);
+            if (attach(ring, pairs[std::size_t(j)])) {
+                i = j;
                 break;
             }
         }
-        if (attached) continue;
-        // Chain break: a second fan starts here.
-        attach(ring, pairs[0].first);
-        attach(ring, pairs[0].second);
-        pairs.erase(pairs.begin());
-        manifold = false;
+        if (i < 0) {
+            // Chain break: a second fan starts here.
+            i = __builtin_ctz(left);
+            attach(ring, pairs[std::size_t(i)].first);
+            attach(ring, pairs[std::size_t(i)].second);
+            manifold = false;
+        }
+        left &= ~(std::uint32_t(1) << i);
     }
     return manifold;
 }
@@ -313,11 +319,11 @@ void rings(int nb_vert, Connected&& connected, Count&& count, Collect&& collect,
     std::vector<Part> parts(static_cast<std::size_t>(nb));
     Parallel::run_ranges(nb_vert, nb, [&](int r, int begin, int end) {
         Part& part = parts[std::size_t(r)];
-        // Most rings are as long as their vertex has opposite pairs.
-        std::size_t nb_pairs = 0;
+        // A ring is as long as its vertex has opposite pairs, one more when it is open.
+        std::size_t room = 0;
         for (int v = begin; v < end; ++v)
-            nb_pairs += count(v);
-        part.list.reserve(nb_pairs);
+            room += count(v) + 1;
+        part.list.reserve(room);
         std::vector<std::pair<int, int>> pairs;
         Ring_buffer ring;
         for (int v = begin; v < end; ++v) {
@@ -463,8 +469,9 @@ void compute_edges(int nb_vert, const int* ring_list, const int* ring_offsets,
         std::sort(ends.begin(), ends.end());
     }
     auto lookup = [&](int v, int w) {
-        const auto found = by_far_end.find(w);
-        if (found != by_far_end.end()) {
+        if (ring_size(w) > g_direct_scan_max_pairs) { // w's owned edges are indexed
+            const auto found = by_far_end.find(w);
+            assert(found != by_far_end.end());
             const std::vector<std::pair<int, int>>& ends = found->second;
             const auto it = std::lower_bound(ends.begin(), ends.end(), std::make_pair(v, -1));
             assert(it != ends.end() && it->first == v);

@@ -77,7 +77,8 @@ void unpack(int nb_vert, const Loader::Tri_face* tris, int nb_tri, Result& out, 
 }
 
 int unpack(const Mesh_topo::Vertex_corners& by_vertex, const Loader::Tri_face* tris,
-           Packed_data* packed_vert_map, int* unpacked_tri, int nb_threads)
+           Packed_data* packed_vert_map, int* unpacked_tri, int nb_threads,
+           const std::function<void(int)>& counted)
 {
     const int nb_vert = by_vertex.nb_vert;
     const int nb = Parallel::nb_ranges(nb_vert, nb_threads);
@@ -104,6 +105,7 @@ int unpack(const Mesh_topo::Vertex_corners& by_vertex, const Loader::Tri_face* t
     // At most one unpacked vertex per vertex and per corner: within the index type for every
     // mesh the import check lets through.
     assert(range_start[std::size_t(nb)] <= INT_MAX);
+    if (counted) counted(int(range_start[std::size_t(nb)]));
     Parallel::run_ranges(nb_vert, nb, [&](int r, int begin, int end) {
         int first = int(range_start[std::size_t(r)]);
         for (int v = begin; v < end; ++v) {

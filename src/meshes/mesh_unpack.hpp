@@ -7,6 +7,7 @@
 #include "meshes/vertex_corners.hpp"
 #include "parsers/abs_mesh.hpp"
 
+#include <functional>
 #include <vector>
 
 namespace Mesh_unpack {
@@ -35,9 +36,11 @@ void unpack(int nb_vert, const Loader::Tri_face* tris, int nb_tri, Result& out, 
 
 /// unpack with the triangles' corners already grouped by vertex (over their v entries), into
 /// the caller's arrays: packed_vert_map gets one entry per vertex, unpacked_tri 3 per
-/// triangle. Returns the number of unpacked vertices.
+/// triangle. Returns the number of unpacked vertices. 'counted', when given, is called with
+/// that number as soon as it is known, before the unpacked vertices are placed.
 int unpack(const Mesh_topo::Vertex_corners& by_vertex, const Loader::Tri_face* tris,
-           Packed_data* packed_vert_map, int* unpacked_tri, int nb_threads = 0);
+           Packed_data* packed_vert_map, int* unpacked_tri, int nb_threads = 0,
+           const std::function<void(int)>& counted = nullptr);
 
 /// lists[u] = the faces (of 'corners' corners each) whose corners use unpacked vertex u, in
 /// increasing face order, from the corners grouped by packed vertex: each packed vertex's

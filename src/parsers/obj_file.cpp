@@ -6,10 +6,10 @@
 #include "parsers/material_fields.hpp"
 #include "parsers/obj_chunk.hpp"
 #include "parsers/obj_line_counts.hpp"
-#include "parsers/page_populate.hpp"
 #include "parsers/text_cursor.hpp"
 #include "parsers/warning_echo.hpp"
 #include "utils/parallel_ranges.hpp"
+#include "utils/prefault_pages.hpp"
 
 #include <algorithm>
 #include <atomic>
@@ -119,10 +119,44 @@ void Obj_file::get_anims(std::vector<Base_anim_eval*>& anims) const
     anims.clear();
 }
 
+namespace {
+
+/// The records' positions, normals, texture coordinates and faces lent to an abstract mesh for
+/// as long as this object lives, then given back: the mesh build reads a few hundred megabytes
+/// of a large file where the parser wrote them, instead of a copy.
+class Lent_lists
+{
+public:
+    Lent_lists(Wavefront_mesh& records, Abs_mesh& mesh) : _records(records), _mesh(mesh)
+    {
+        swap_lists();
+    }
+    ~Lent_lists() { swap_lists(); }
+    Lent_lists(const Lent_lists&) = delete;
+    Lent_lists& operator=(const Lent_lists&) = delete;
+
+private:
+    void swap_lists()
+    {
+        _records.vertices.swap(_mesh._vertices);
+        _records.normals.swap(_mesh._normals);
+        _records.tex_coords.swap(_mesh._tex_coords);
+        _records.faces.swap(_mesh._triangles);
+    }
+
+    Wavefront_mesh& _records;
+    Abs_mesh& _mesh;
+};
+
+} // namespace
+
 int Obj_file::fill_scene(Scene_tree& tree, int kinds)
 {
     Abs_mesh mesh;
-    if (_mesh) get_mesh(mesh);
+    if (!_mesh) return add_mesh_object(tree, kinds, mesh);
+    mesh._mesh_path = _path;
+    copy_groups_and_materials(mesh);
+    const Lent_lists lent(*_mesh, mesh);
     return add_mesh_object(tree, kinds, mesh);
 }
 
@@ -205,11 +239,12 @@ bool Obj_file::parse(const File_contents& contents)
     m.tex_coords.reserve(total.vt);
     m.normals.reserve(total.vn);
     m.faces.reserve(total.faces);
-    populate_for_writing({{m.vertices.data(), total.v * sizeof(In::Vert)},
-                          {m.tex_coords.data(), total.vt * sizeof(In::Tex_coord)},
-                          {m.normals.data(), total.vn * sizeof(In::Normal)},
-                          {m.faces.data(), total.faces * sizeof(In::Face)}},
-                         hw);
+    // The chunks' threads would fault the fresh lists in page by page; asked for at once,
+    // their pages come several times faster.
+    Parallel::prefault({{m.vertices.data(), total.v * sizeof(In::Vert)},
+                        {m.tex_coords.data(), total.vt * sizeof(In::Tex_coord)},
+                        {m.normals.data(), total.vn * sizeof(In::Normal)},
+                        {m.faces.data(), total.faces * sizeof(In::Face)}});
     m.vertices.resize(total.v);
     m.tex_coords.resize(total.vt);
     m.normals.resize(total.vn);
@@ -383,25 +418,16 @@ void Obj_file::get_mesh(Abs_mesh& out) const
 {
     const Wavefront_mesh& m = *_mesh;
     out._mesh_path = _path;
-    out._vertices.resize(m.vertices.size());
-    for (std::size_t i = 0; i < m.vertices.size(); ++i)
-        out._vertices[i] = {m.vertices[i].x, m.vertices[i].y, m.vertices[i].z};
-    out._normals.resize(m.normals.size());
-    for (std::size_t i = 0; i < m.normals.size(); ++i)
-        out._normals[i] = {m.normals[i].x, m.normals[i].y, m.normals[i].z};
-    out._tex_coords.resize(m.tex_coords.size());
-    for (std::size_t i = 0; i < m.tex_coords.size(); ++i)
-        out._tex_coords[i] = {m.tex_coords[i].u, m.tex_coords[i].v};
-    out._triangles.resize(m.faces.size());
-    for (std::size_t i = 0; i < m.faces.size(); ++i) {
-        const In::Face& f = m.faces[i];
-        Tri_face& o = out._triangles[i];
-        for (int k = 0; k < 3; ++k) {
-            o.v[k] = f.v[k];
-            o.n[k] = f.n[k];
-            o.t[k] = f.t[k];
-        }
-    }
+    out._vertices = m.vertices;
+    out._normals = m.normals;
+    out._tex_coords = m.tex_coords;
+    out._triangles = m.faces;
+    copy_groups_and_materials(out);
+}
+
+void Obj_file::copy_groups_and_materials(Abs_mesh& out) const
+{
+    const Wavefront_mesh& m = *_mesh;
     out._materials.clear();
     for (const In::Material& s : m.materials) {
         Material d;

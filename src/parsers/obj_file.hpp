@@ -44,6 +44,8 @@ public:
     /// thread). The result is the same for any number: the tests and the fuzzer compare.
     void set_nb_chunks(int nb) { _nb_chunks = nb; }
     bool export_file(const std::string& path) override;
+    /// Builds the mesh from the records as they are: their lists are lent to the temporary
+    /// abstract mesh and given back, so that afterwards they are as they were.
     int fill_scene(Scene_tree& tree, int kinds) override;
     void get_anims(std::vector<Base_anim_eval*>& anims) const override;
 
@@ -84,6 +86,8 @@ public:
     std::unique_ptr<Wavefront_data> _data;
 
 private:
+    /// The groups and materials of get_mesh, converted into 'out'.
+    void copy_groups_and_materials(Abs_mesh& out) const;
     /// Parses the text of _file_path (in chunks side by side when it is large) into the
     /// records and writes its messages, and those of the libraries it reads, in file order.
     /// False, having said nothing, when the file changed while it was parsed; false too when

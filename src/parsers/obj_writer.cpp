@@ -15,9 +15,7 @@
 
 namespace Loader {
 
-namespace In {
-
-std::ostream& operator<<(std::ostream& out, const Face& f)
+std::ostream& operator<<(std::ostream& out, const In::Face& f)
 {
     out << "f ";
     for (int k = 0; k < 3; ++k) {
@@ -32,6 +30,8 @@ std::ostream& operator<<(std::ostream& out, const Face& f)
     }
     return out << std::endl;
 }
+
+namespace In {
 
 std::ostream& operator<<(std::ostream& out, const Material& m)
 {

@@ -1,11 +1,10 @@
 #include "parsers/off_parser.hpp"
 
-#include "parsers/prefault_thread.hpp"
 #include "parsers/text_cursor.hpp"
+#include "utils/prefault_pages.hpp"
 
 #include <algorithm>
 #include <cstdint>
-#include <memory>
 #include <utility>
 
 namespace Loader {
@@ -40,13 +39,9 @@ EStatus::Status_t parse(std::string_view text, Content& out, std::string& why)
     Text_cursor in(text);
     if (in.word() != "OFF") return EStatus::NOT_OFF;
 
-    // Faults in the triangle list beside the parsing once it is reserved; joined before the
-    // list can be given back (a reallocation, or a failure that empties the content).
-    std::unique_ptr<Prefault_thread> prefault;
     // Any read that fails from here on leaves nothing: a partial mesh would be
     // reported as a success.
     auto fail = [&](const char* what) {
-        prefault.reset();
         why = what;
         out = Content();
         return EStatus::MALFORMED;
@@ -68,12 +63,9 @@ EStatus::Status_t parse(std::string_view text, Content& out, std::string& why)
     // A triangle takes at least 7 bytes, a quadrilateral 9.
     out.tris.reserve(std::min(std::size_t(nb_faces), in.remaining() / 7 + 1));
     out.quads.reserve(std::min(std::size_t(nb_faces), in.remaining() / 9 + 1));
-    prefault = std::make_unique<Prefault_thread>(std::vector<std::pair<const void*, std::size_t>>{
-        {out.tris.data(), out.tris.capacity() * sizeof(Tri_face)}});
-    // Room for 'n' more triangles without moving the list; otherwise the thread is done first.
-    auto make_room = [&](std::size_t n) {
-        if (out.tris.capacity() - out.tris.size() < n) prefault.reset();
-    };
+    // The parser would fault the fresh triangle list in page by page; asked for at once, its
+    // pages come several times faster.
+    Parallel::prefault(out.tris.data(), out.tris.capacity() * sizeof(Tri_face));
     std::vector<int> b;
     b.reserve(8);
     for (int f = 0; f < nb_faces; ++f) {
@@ -85,7 +77,6 @@ EStatus::Status_t parse(std::string_view text, Content& out, std::string& why)
         for (int& idx : b)
             if (!in.next_int(idx)) return fail("truncated or malformed face list");
         if (n == 3) {
-            make_room(1);
             Tri_face t;
             t.v[0] = b[0], t.v[1] = b[1], t.v[2] = b[2];
             out.tris.push_back(t);
@@ -95,7 +86,6 @@ EStatus::Status_t parse(std::string_view text, Content& out, std::string& why)
                 q.v[k] = b[std::size_t(k)];
             out.quads.push_back(q);
         } else if (n > 4) {
-            make_room(std::size_t(n) - 2);
             out.large_faces.push_back({n, out.tris.size()});
             cut_polygon(b.data(), n, out.tris);
         }

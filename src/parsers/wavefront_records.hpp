@@ -3,34 +3,21 @@
 // Parser records of the Wavefront OBJ/MTL loader: what Obj_file reads a file
 // into and writes a file from. All numbers are 0-based; -1 means "none".
 
+#include "parsers/abs_mesh.hpp"
+
 #include <string>
 #include <vector>
 
 namespace Loader {
 namespace In {
 
-struct Vert
-{
-    float x = 0.f, y = 0.f, z = 0.f;
-};
-
-struct Normal
-{
-    float x = 0.f, y = 0.f, z = 0.f;
-};
-
-struct Tex_coord
-{
-    float u = 0.f, v = 0.f;
-};
-
+// The positions, normals, texture coordinates and triangles are the abstract mesh's own
+// records: the mesh build reads the parser's lists as they are, without a copy.
+using Vert = Loader::Vertex;
+using Normal = Loader::Normal;
+using Tex_coord = Loader::Tex_coord;
 /// One triangle; corner k of each array belongs to corner k of the face.
-struct Face
-{
-    int v[3] = {0, 0, 0};
-    int n[3] = {-1, -1, -1};
-    int t[3] = {-1, -1, -1};
-};
+using Face = Loader::Tri_face;
 
 /// Faces [start_face, end_face) of the whole face list drawn with material mat_idx.
 struct Material_group

@@ -47,6 +47,21 @@ struct Thread_starter
     }
 };
 
+/// Threads that are all joined when this goes (also when an exception leaves the scope), so
+/// that none is ever left running or unjoined.
+struct Joined_threads
+{
+    std::vector<std::thread> threads;
+    Joined_threads() = default;
+    Joined_threads(const Joined_threads&) = delete;
+    Joined_threads& operator=(const Joined_threads&) = delete;
+    ~Joined_threads()
+    {
+        for (std::thread& t : threads)
+            if (t.joinable()) t.join();
+    }
+};
+
 /// Runs fn(r, begin, end) for every range r of nb over [0, n), range 0 on the calling thread,
 /// and returns when all have ended. Index is the type of n, begin and end.
 ///
@@ -68,15 +83,7 @@ void run_ranges(Index n, int nb, F&& fn, Start&& start = Start())
         }
     };
 
-    struct Join_all
-    {
-        std::vector<std::thread> threads;
-        ~Join_all()
-        {
-            for (std::thread& t : threads)
-                if (t.joinable()) t.join();
-        }
-    } started;
+    Joined_threads started;
     started.threads.reserve(failures.size() - 1);
     for (int r = 1; r < nb; ++r)
         if (!start(started.threads, [&run, r] { run(r); })) on_caller.push_back(r);
@@ -88,6 +95,36 @@ void run_ranges(Index n, int nb, F&& fn, Start&& start = Start())
 
     for (const std::exception_ptr& failure : failures)
         if (failure) std::rethrow_exception(failure);
+}
+
+/// Runs 'producer' on a thread of its own beside 'consumer' on the calling thread, and returns
+/// when both have ended. The consumer may wait for what the producer makes (the producer must
+/// never wait for the consumer): when no thread can be had, the producer runs first, then the
+/// consumer, both here. An exception of either is rethrown here once both have ended, the
+/// producer's first. (A producer that hands its results over through std::promise objects of
+/// its own breaks them when it throws, so that a waiting consumer ends too.)
+template <class Producer, class Consumer, class Start = Thread_starter>
+void run_beside(Producer&& producer, Consumer&& consumer, Start&& start = Start())
+{
+    std::exception_ptr produced, consumed;
+    auto produce = [&producer, &produced] {
+        try {
+            producer();
+        } catch (...) {
+            produced = std::current_exception();
+        }
+    };
+    Joined_threads started;
+    if (!start(started.threads, produce)) produce();
+    try {
+        consumer();
+    } catch (...) {
+        consumed = std::current_exception();
+    }
+    for (std::thread& t : started.threads)
+        t.join();
+    if (produced) std::rethrow_exception(produced);
+    if (consumed) std::rethrow_exception(consumed);
 }
 
 } // namespace Parallel

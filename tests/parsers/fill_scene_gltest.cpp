@@ -5,6 +5,7 @@
 #include "parsers/obj_file.hpp"
 #include "parsers/off_file.hpp"
 
+#include "meshes/mesh.hpp"
 #include "meshes/obj_mesh.hpp"
 #include "scene_tree/scene_tree.hpp"
 #include "support/scratch_dir.hpp"
@@ -12,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -166,6 +169,66 @@ TEST_F(Fill_scene, loader_keeps_its_records)
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(off._mesh._triangles.size(), 12u);
     EXPECT_EQ(_tree.objs().size(), 2u);
+}
+
+/// The lists of an abstract mesh as text, one number after another.
+std::string lists_text(const Loader::Abs_mesh& m)
+{
+    std::string t;
+    auto add = [&](double x) { t += std::to_string(x) + " "; };
+    for (const Loader::Vertex& v : m._vertices)
+        add(v.x), add(v.y), add(v.z);
+    t += "| ";
+    for (const Loader::Normal& n : m._normals)
+        add(n.x), add(n.y), add(n.z);
+    t += "| ";
+    for (const Loader::Tex_coord& c : m._tex_coords)
+        add(c.u), add(c.v);
+    t += "| ";
+    for (const Loader::Tri_face& f : m._triangles)
+        for (int k = 0; k < 3; ++k)
+            add(f.v[k]), add(f.n[k]), add(f.t[k]);
+    t += "| " + std::to_string(m._groups.size()) + " " + std::to_string(m._materials.size());
+    return t;
+}
+
+// The mesh is built from the OBJ reader's own lists, lent and given back: the records are as
+// they were, for a mesh built as it is and for one the import check repairs first, and a
+// second fill_scene builds the same mesh.
+TEST_F(Fill_scene, obj_loader_keeps_its_records)
+{
+    _dir.write("m.mtl", "newmtl red\nKd 1 0 0\n");
+    const char* const texts[] = {
+        "mtllib m.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 0\nvt 0 0\nvt 1 0\nvn 0 0 1\ng a\n"
+        "usemtl red\nf 1/1/1 2/2/1 3/1/1\nf 2/2/1 4/1/1 3/2/1\n",
+        "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 0\nf 1 2 3\nf 1 2 9\nf 2 4 3\n",
+    };
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        Scene_tree tree;
+        const std::string path = _dir.write("m.obj", text);
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        Loader::Obj_file obj(path);
+        Loader::Abs_mesh before;
+        obj.get_mesh(before);
+        EXPECT_EQ(obj.fill_scene(tree, 0), EObj::MESH);
+        EXPECT_EQ(obj.fill_scene(tree, 0), EObj::MESH);
+        testing::internal::GetCapturedStderr();
+        testing::internal::GetCapturedStdout();
+        Loader::Abs_mesh after;
+        obj.get_mesh(after);
+        EXPECT_EQ(lists_text(after), lists_text(before));
+        ASSERT_EQ(tree.objs().size(), 2u);
+        const Mesh& first = dynamic_cast<Obj_mesh*>(tree.objs()[0])->_mesh;
+        const Mesh& second = dynamic_cast<Obj_mesh*>(tree.objs()[1])->_mesh;
+        ASSERT_EQ(first._nb_vert, 4);
+        ASSERT_EQ(second._nb_tri, first._nb_tri);
+        EXPECT_EQ(std::vector<float>(second._vert, second._vert + 12),
+                  std::vector<float>(first._vert, first._vert + 12));
+        EXPECT_EQ(std::vector<int>(second._tri, second._tri + 3 * second._nb_tri),
+                  std::vector<int>(first._tri, first._tri + 3 * first._nb_tri));
+    }
 }
 
 } // namespace

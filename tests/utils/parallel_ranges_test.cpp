@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -152,4 +153,86 @@ TEST(Parallel_ranges_death, with_no_thread_left_to_the_user_every_range_runs_on_
 {
     if (geteuid() != 0) GTEST_SKIP() << "lowering another user's thread limit needs root";
     EXPECT_EXIT(run_ranges_without_threads(), testing::ExitedWithCode(0), "");
+}
+
+TEST(Parallel_ranges, run_beside_lets_the_consumer_wait_for_the_producer)
+{
+    // The consumer waits for each value as the producer makes it; with no thread to be had,
+    // the producer runs first, on the caller, and the consumer never waits.
+    for (bool refused : {false, true}) {
+        SCOPED_TRACE(refused ? "no thread" : "a thread");
+        std::promise<int> first_made, second_made;
+        std::future<int> first = first_made.get_future(), second = second_made.get_future();
+        std::thread::id producer_thread, consumer_thread;
+        std::vector<int> got;
+        Parallel::run_beside(
+            [&] {
+                std::promise<int> first_done = std::move(first_made);
+                std::promise<int> second_done = std::move(second_made);
+                producer_thread = std::this_thread::get_id();
+                first_done.set_value(1);
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                second_done.set_value(2);
+            },
+            [&] {
+                consumer_thread = std::this_thread::get_id();
+                got.push_back(first.get());
+                got.push_back(second.get());
+            },
+            Refusing_starter{refused ? std::vector<int>{1} : std::vector<int>{}});
+        EXPECT_EQ(got, (std::vector<int>{1, 2}));
+        EXPECT_EQ(consumer_thread, std::this_thread::get_id());
+        EXPECT_EQ(producer_thread == std::this_thread::get_id(), refused);
+    }
+}
+
+TEST(Parallel_ranges, run_beside_ends_both_sides_when_one_throws)
+{
+    // A producer that throws before it makes what the consumer waits for breaks its promise:
+    // the waiting consumer ends too, and the producer's exception reaches the caller. A
+    // consumer that throws lets the producer end.
+    for (bool refused : {false, true}) {
+        SCOPED_TRACE(refused ? "no thread" : "a thread");
+        std::promise<int> made;
+        std::future<int> value = made.get_future();
+        bool consumer_woke = false;
+        std::string what;
+        try {
+            Parallel::run_beside(
+                [&] {
+                    std::promise<int> done = std::move(made);
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                    throw std::runtime_error("producer");
+                },
+                [&] {
+                    try {
+                        value.get();
+                    } catch (const std::future_error&) {
+                        consumer_woke = true;
+                        throw;
+                    }
+                },
+                Refusing_starter{refused ? std::vector<int>{1} : std::vector<int>{}});
+        } catch (const std::runtime_error& e) {
+            what = e.what();
+        }
+        EXPECT_TRUE(consumer_woke);
+        EXPECT_EQ(what, "producer");
+
+        std::atomic<bool> produced{false};
+        what.clear();
+        try {
+            Parallel::run_beside(
+                [&] {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                    produced = true;
+                },
+                [&] { throw std::runtime_error("consumer"); },
+                Refusing_starter{refused ? std::vector<int>{1} : std::vector<int>{}});
+        } catch (const std::runtime_error& e) {
+            what = e.what();
+        }
+        EXPECT_TRUE(produced);
+        EXPECT_EQ(what, "consumer");
+    }
 }
