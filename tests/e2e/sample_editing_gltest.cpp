@@ -6,6 +6,7 @@
 #include "hrbf/obj_hrbf_edit_pick.hpp"
 #include "hrbf/sample_ref.hpp"
 #include "qt_gui/io_manipulation.hpp"
+#include "support/differing_pixels.hpp"
 #include "support/editor_window.hpp"
 #include "support/injected_cursor.hpp"
 #include "qt_gui/toolbars/toolbar.hpp"
@@ -75,15 +76,6 @@ QPoint pixel_of(const Camera& cam, const Point_cu& p)
     return QPoint(int(std::lround(w.x)), int(std::lround(float(cam.height()) - w.y)));
 }
 
-int differing_pixels(const QImage& a, const QImage& b)
-{
-    int n = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            n += a.pixel(x, y) != b.pixel(x, y);
-    return n;
-}
-
 /// Whether some pixel within 3 of p is close to rgb.
 bool colour_near(const QImage& img, QPoint p, QRgb rgb)
 {
@@ -118,7 +110,8 @@ TEST(Sample_editing, add_drag_and_type_a_move_then_look_at_the_refit_surface)
 
     // Closer: every notch takes the camera an eighth of the way to the pivot at the origin.
     const float d0 = v->_cam.get_pos().norm();
-    for (int i = 0; i < 16; ++i) user.wheel(120);
+    for (int i = 0; i < 16; ++i)
+        user.wheel(120);
     EXPECT_NEAR(v->_cam.get_pos().norm(), d0 * std::pow(0.88f, 16.f), 1e-2f);
 
     // The object, under the middle of its box.

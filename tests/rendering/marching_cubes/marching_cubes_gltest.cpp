@@ -7,6 +7,7 @@
 #include "rendering/marching_cubes/marching_cubes_cpu.hpp"
 #include "rendering/depth_peeling.hpp"
 #include "rendering/render_context.hpp"
+#include "support/differing_pixels.hpp"
 #include "support/gl_offscreen.hpp"
 #include "support/gl_test_env.hpp"
 #include "support/scratch_dir.hpp"
@@ -214,16 +215,6 @@ void look_at_unit_box(float angle)
     glTranslatef(0.f, 0.f, -3.5f);
     glRotatef(angle, 0.3f, 1.f, 0.2f);
     glEnable(GL_DEPTH_TEST);
-}
-
-/// Pixels that differ between two pictures of one size.
-int differing_pixels(const QImage& a, const QImage& b)
-{
-    int n = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            n += a.pixel(x, y) != b.pixel(x, y);
-    return n;
 }
 
 /// Pixels of the target's columns x0 to x1 that are not transparent black (its clear colour).
