@@ -69,28 +69,41 @@ Transfo Obj_HRBF::Edit_pick::local_transform(const Transfo& g, const Transfo& tr
 
 Obj_HRBF::Sample Obj_HRBF::Edit_pick::transformed(const Sample& s, const Transfo& m)
 {
-    return Sample(m * s._pos, transformed_normal(m.get_mat3(), s._normal));
+    const Mat3_cu a = m.get_mat3();
+    // A move that keeps the normal's direction moves it by m itself, the product it always had
+    // (the same rounding in every build, fused multiply-adds included).
+    const Vec3_cu n = is_conformal(a) ? m * s._normal : transformed_normal(a, s._normal);
+    return Sample(m * s._pos, n);
+}
+
+bool Obj_HRBF::Edit_pick::is_conformal(const Mat3_cu& a)
+{
+    // In double: the products square the block's scale, which float could take beyond its range.
+    typedef Eigen::Vector3d V;
+    const V c0(a.m[0], a.m[3], a.m[6]), c1(a.m[1], a.m[4], a.m[7]), c2(a.m[2], a.m[5], a.m[8]);
+    // The float block is only known to rounding: what is within 1e-6 of the largest value it
+    // could have for these column lengths counts as 0.
+    const double tiny = 1e-6;
+    const double l0 = c0.norm(), l1 = c1.norm(), l2 = c2.norm();
+    const double lmax = std::max(l0, std::max(l1, l2));
+    const double bound = tiny * lmax * lmax;
+    return std::fabs(c0.dot(c1)) <= bound && std::fabs(c1.dot(c2)) <= bound &&
+           std::fabs(c2.dot(c0)) <= bound && std::fabs(l0 - l1) <= tiny * lmax &&
+           std::fabs(l1 - l2) <= tiny * lmax;
 }
 
 Vec3_cu Obj_HRBF::Edit_pick::transformed_normal(const Mat3_cu& a, const Vec3_cu& n)
 {
+    // A rotation, a mirror or a uniform scale keeps a^-T n along a n: n moves exactly as the
+    // block moves it.
+    if (is_conformal(a)) return a * n;
+
     // In double: the products below square and cube the block's scale, which float could take
     // beyond its range.
     typedef Eigen::Vector3d V;
     const V c0(a.m[0], a.m[3], a.m[6]), c1(a.m[1], a.m[4], a.m[7]), c2(a.m[2], a.m[5], a.m[8]);
-    // The float block is only known to rounding: what is within 1e-6 of the largest value it
-    // could have for these column lengths counts as 0 below.
-    const double tiny = 1e-6;
+    const double tiny = 1e-6; // relative rounding of the float block, as in is_conformal
     const double l0 = c0.norm(), l1 = c1.norm(), l2 = c2.norm();
-    const double lmax = std::max(l0, std::max(l1, l2));
-    // A rotation, a mirror or a uniform scale (columns orthogonal, of one length) keeps a^-T n
-    // along a n: n moves exactly as the block moves it.
-    const double bound = tiny * lmax * lmax;
-    if (std::fabs(c0.dot(c1)) <= bound && std::fabs(c1.dot(c2)) <= bound &&
-        std::fabs(c2.dot(c0)) <= bound && std::fabs(l0 - l1) <= tiny * lmax &&
-        std::fabs(l1 - l2) <= tiny * lmax)
-        return a * n;
-
     const V v(n.x, n.y, n.z);
     const double length = (c0 * v.x() + c1 * v.y() + c2 * v.z()).norm();
     if (!(length > 0.0)) return Vec3_cu(0.f, 0.f, 0.f);

@@ -62,6 +62,9 @@ public:
     /// is undefined (n with no part along the flattened axis, or a block flat along two axes) n
     /// keeps its own direction. Finite input gives no NaN.
     static Vec3_cu transformed_normal(const Mat3_cu& a, const Vec3_cu& n);
+    /// The block is a rotation, a mirror or a uniform scale, to rounding (columns orthogonal and
+    /// of one length): it keeps every normal's direction.
+    static bool is_conformal(const Mat3_cu& a);
     /// A frame that holds s exactly: origin the position, first column the normal as it is (its
     /// length included), the other two columns completing the sample's basis.
     static Transfo saved_frame(const Sample& s);
